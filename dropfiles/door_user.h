@@ -1,0 +1,134 @@
+#pragma once
+// The caller and the call, read from the BBS's drop file and written back
+// to it at the end. One per session, owned by the session object.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soe {
+
+// Drop-file type codes.
+namespace dropfile {
+inline constexpr int kNone = 0;
+inline constexpr int kPcboardSys = 1;
+inline constexpr int kUsersSys = 2;
+inline constexpr int kDoorSys = 3;
+inline constexpr int kCallinfoBbs = 4;
+inline constexpr int kDorinfoDef = 6;
+inline constexpr int kSfdoorsDat = 7;
+inline constexpr int kUserinfoDat = 8;
+inline constexpr int kGtuserBbs = 9;
+inline constexpr int kTribbsSys = 10;
+inline constexpr int kDoor32Sys = 11;
+}  // namespace dropfile
+
+// What the reader saw, held so that the write-back can give back every
+// line or byte the door does not interpret, unchanged.
+struct DropFileImage {
+  std::vector<std::string> lines;    // text formats: lines as read, no line ends
+  bool crlf = true;                  // line end the file came with
+  int lineCount = 0;                 // lines the file actually had
+  std::vector<uint8_t> record;       // binary formats: the whole record
+  std::vector<uint8_t> userRecord;   // PCBoard user-file record
+  std::vector<uint8_t> extra;        // any further binary part a format needs
+};
+
+struct DoorUser {
+  // Read by the framework or the game.
+  std::string userName;
+  std::string firstName;
+  int32_t securityLevel = 0;
+  int16_t minutesLeft = 0;
+  int16_t timesOn = 0;
+  std::string lastDateOn;
+  std::string logonTime;
+  int16_t logonMinute = 0;
+  int16_t minutesUsed = 0;
+  int32_t uploads = 0;
+  int32_t downloads = 0;
+  int16_t comPort = 0;
+  std::string connectSpeed;
+  int16_t localMode = 0;        // 1 = no caller on the line
+  int16_t nodeNumber = 0;
+  int16_t errorCorrected = 0;
+  int16_t colorOn = 0;          // -1 = colour
+  int16_t ansiOn = 0;           // -1 = ANSI
+  int16_t localDisplay = 0;     // -1 = mirrored locally
+  int16_t printerOn = 0;
+  int16_t pageBell = 0;
+  int16_t callerAlarm = 0;
+  std::string sysopFlagText;
+  int16_t dropFileType = dropfile::kNone;
+
+  // Kept only to be written back.
+  std::string lastName;
+  std::string aliasName;
+  std::string location;
+  std::string comPortName;
+  std::string portSpeed;
+  std::string password;  // never logged or shown
+  std::string homePhone;
+  std::string dataPhone;
+  std::string birthDate;
+  int16_t userRecordNumber = 0;
+  std::string expirationDate;
+  std::string expertMode;
+  std::string protocol;
+  int16_t pageLength = 0;
+  std::string userComment;
+  std::string conferencesJoined;
+  std::string currentConference;
+  int32_t downloadKToday = 0;
+  int32_t downloadKLimit = 0;
+  int32_t uploadKTotal = 0;
+  int32_t downloadKTotal = 0;
+  int32_t filesLimitDaily = 0;
+  int32_t filesToday = 0;
+  int32_t messagesLeft = 0;
+  int16_t doorsOpened = 0;
+  int16_t defaultColor = 0;
+  int16_t timeCredits = 0;
+  int16_t dataBits = 0;
+  int16_t timeAllowed = 0;
+  int16_t elapsedMinutes = 0;
+  std::string lastScanDate;
+  std::string lastCallTime;
+  std::string eventTime;
+  std::string mainDirPath;
+  std::string genDirPath;
+  std::string dropSysopName;
+  std::string ansiSupportText;
+  std::string networkText;
+  std::string speedText;
+  std::string baudLine;
+  std::string graphicsText;
+  std::string secondsLeftText;
+  std::string nodeChatText;
+  std::string languageExt;
+  int32_t downloadBytesAllowed = 0;
+  int32_t logonSeconds = 0;
+
+  // DOOR32.SYS: the link the BBS handed over.
+  int16_t door32CommType = 0;
+  int32_t door32Handle = -1;
+
+  DropFileImage image;
+};
+
+// The node configuration file's values.
+struct NodeConfig {
+  std::string dropFilePath;  // upper-cased, placeholders replaced: picks the reader
+  std::string dropFileOpenPath;  // as written, placeholders replaced: opened
+  std::string bbsName;
+  std::string sysopFirstName;
+  std::string sysopLastName;
+  std::string sysopName;
+  // Lines 5 and 6, present only when the file had them (GTUSER.BBS).
+  bool hasPortLine = false;
+  int16_t portLine = 0;
+  bool hasNodeLine = false;
+  int16_t nodeLine = 0;
+};
+
+}  // namespace soe

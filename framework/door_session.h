@@ -1,0 +1,173 @@
+#pragma once
+// The door framework: one session object holds everything the framework
+// keeps for a call (the caller record, the configuration, the output and
+// input state, the time accounts) and offers the operations the game uses.
+// The platform pieces come in through DoorPlatform, so a whole session runs
+// inside a test.
+//
+// Implementation is split by job: door_output.cpp (colour codes, DoorPrint,
+// clearing), door_input.cpp (DoorInput, WaitEnter, FlushInput),
+// supervision.cpp (time accounts, CheckIdle, carrier), show_file.cpp,
+// startup.cpp, door_exit.cpp, node_config.cpp, status_line.cpp,
+// sysop_keys.cpp, chat.cpp, shell.cpp, error_handler.cpp, banner.cpp.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dropfiles/door_user.h"
+#include "platform/caller_link.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/local_screen.h"
+#include "platform/random_source.h"
+#include "platform/shared_file.h"
+
+namespace soe {
+
+struct DoorPlatform {
+  Clock& clock;
+  ConsoleTerminal& console;
+  LinkFactory& links;
+  const Environment& environment;
+  RandomSource& random;
+  // The directory the program started in; every relative path is taken
+  // from here (the process's directory is never changed).
+  std::filesystem::path workDir = ".";
+};
+
+class DoorSession {
+ public:
+  explicit DoorSession(DoorPlatform platform);
+  ~DoorSession();
+  DoorSession(const DoorSession&) = delete;
+  DoorSession& operator=(const DoorSession&) = delete;
+
+  // --- start-up and exit ---------------------------------------------
+  // `args` are the words of the command line after the program name.
+  void DoorStartup(const std::vector<std::string>& args);
+  void DetectGraphics();
+  [[noreturn]] void DoorExit(std::string_view mode);
+  static void DosVersion(int& major, int& minor);
+  void SetShareRetry(int retries, int delay);
+
+  // --- output ----------------------------------------------------------
+  struct ColorParts {
+    std::string fgPart;  // ESC + "[a;3x;"
+    std::string bgPart;  // "4ym"
+  };
+  ColorParts AnsiColor(int fg, int bg) const;
+  void DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
+                 int newline, int centre, int caseMode, int codes);
+  void NewLine(int count);
+  void ClearScreen(int bg);
+  void ClearToEol(int row, int col, int bg);
+  void ClearLinePart(int row, int col, int width, int bg);
+  static void ProperCase(std::string& name);
+
+  // --- input -----------------------------------------------------------
+  void DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int autoReturn,
+                 std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo);
+  void WaitEnter();
+  void FlushInput(int which);
+
+  // --- time and supervision --------------------------------------------
+  int32_t SecondsOfDay() const;
+  void Delay(int n);
+  void CheckIdle(int32_t& lastActivity);
+  void UpdateTimeAccounts();
+  void CarrierLost();
+
+  // --- status line and sysop keys ----------------------------------------
+  void StatusLine();
+  void HelpLine();
+  void HandleSysopKey(int code);
+  void ToggleLocalDisplay();
+
+  // --- chat and shell ----------------------------------------------------
+  void RunShell();
+  void RunChat();
+  void SaveScreen(ScreenCells& buffer, int page, int plainCopy) const;
+  void RestoreScreen(const ScreenCells& buffer);
+
+  // --- screen files ------------------------------------------------------
+  void ShowFile(std::string_view name, int pauseMode, int noAbort);
+  int16_t FileOpenable(std::string_view name) const;
+  int16_t FileMissing(std::string_view name) const;
+
+  // --- errors ------------------------------------------------------------
+  [[noreturn]] void ErrorText(int number, int location);
+  static std::string ErrorMessage(int number);
+  void Banner(std::string_view text, std::string_view fill, int row, int col, int attribute);
+  static int MakeAttr(int fg, int bg);
+  // Records an error handled elsewhere, for the line DoorExit logs.
+  void RecordError(int number, int location) { lastErrorNumber = number; lastErrorLocation = location; }
+
+  // --- the session's state (names as the game and framework use them) ----
+  DoorUser user;
+  NodeConfig config;
+
+  std::string doorName;
+  std::string doorVersion;
+  int16_t keyboardTimeout = 0;
+  int16_t exitOnCarrierLoss = 1;
+  int16_t carrierDropped = 0;
+  int16_t useFossil = 0;
+  int16_t irqNumber = 0;
+  int16_t portStatus = 0;
+  int16_t doorStartMinute = 0;
+  int16_t sysopTimeAdjust = 0;
+  int16_t minutesLeftNow = 0;
+  int32_t lastActivity = 0;
+
+  int16_t cursorRow = 1;
+  int16_t cursorCol = 1;
+  int16_t suppressCodes = 0;
+
+  std::string inputResult;
+  int16_t skipInputNewline = 0;
+
+  int16_t helpLineShown = 0;
+  int16_t chatActive = 0;
+  bool localRun = false;  // "LOCAL" on the command line
+
+  int lastErrorNumber = 0;
+  int lastErrorLocation = 0;
+  ShareRetry shareRetry;
+
+  // --- access for the game and for tests -----------------------------------
+  Clock& clock() { return platform_.clock; }
+  RandomSource& random() { return platform_.random; }
+  const Environment& environment() const { return platform_.environment; }
+  const std::filesystem::path& workDir() const { return platform_.workDir; }
+  std::filesystem::path PathFor(std::string_view name) const;
+  LocalScreen& screen() { return screen_; }
+  const LocalScreen& screen() const { return screen_; }
+  CallerLink* link() { return link_.get(); }
+  ConsoleTerminal& console() { return platform_.console; }
+
+ private:
+  // Helpers shared between the implementation files.
+  void SendToCaller(std::string_view bytes);
+  void WriteLocal(std::string_view bytes);
+  void PresentLocal();
+  void OpenCallerLink();
+  void CloseCallerLink();
+  bool PollCarrier();
+  void WaitForInputOrSecond();
+  double MonotonicNow() const { return platform_.clock.Monotonic(); }
+
+  DoorPlatform platform_;
+  LocalScreen screen_;
+  std::unique_ptr<CallerLink> link_;
+  int32_t statusMarkSecond_ = -1;
+  double doorStartMonotonic_ = 0;
+  double lastActivityMonotonic_ = 0;
+};
+
+}  // namespace soe

@@ -1,0 +1,120 @@
+#pragma once
+// The game: one object holds the record buffer, the current record number,
+// the print and ask settings and the fight kind, over one door session.
+//
+// Files by job: game_flow.cpp (start-up, MainMenu, BackToMainMenu,
+// QuitGame, the win loop), player_file.cpp (the player-file operations),
+// login.cpp, game_screen.cpp (print and ask operations, AnyKeyPause,
+// FormatThousands, yes/no), game_error.cpp ("sagas.err"), mail.cpp,
+// statistics.cpp, rankings.cpp; the activities: battle.cpp, arena.cpp,
+// fight.cpp (fight engine, game/fight.h), master.cpp, tavern.cpp, shops.cpp.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/door_session.h"
+#include "game/records/player_record.h"
+#include "platform/shared_file.h"
+
+namespace soe {
+
+enum class FightKind { kKnightBattle, kArenaFight };
+
+// What an activity leads to: back to the main menu (through the dead check
+// and the mail), or a fresh log-in after a win.
+enum class NextStep { kBackToMainMenu, kMainMenu, kLogInAgain };
+
+class Game {
+ public:
+  // `gameDir` holds player.dat, umn.dat, knights.dat, ANSI/ and MAIL/.
+  Game(DoorSession& door, std::filesystem::path gameDir);
+
+  // The whole program for one caller: start-up, log-in, the main loop.
+  // Ends by throwing ProgramExit (through DoorExit or an error handler).
+  [[noreturn]] void Run(const std::vector<std::string>& args);
+
+  // --- flow ----------------------------------------------------------------
+  NextStep MainMenu();        // shows the menu, saves, runs one activity
+  NextStep BackToMainMenu();  // dead check, mail; then the main menu
+  [[noreturn]] void QuitGame();
+  NextStep LogIn();           // find or create the caller's character
+
+  // --- the error handler ----------------------------------------------------
+  [[noreturn]] void GameError(int number);
+
+  // --- player file -------------------------------------------------------------
+  void OpenPlayerFile();
+  void ReopenPlayerFile();
+  int16_t PlayerCount() const;
+  void ReadPlayer(int n);
+  void WritePlayer(int n);
+  void ClosePlayerFile();
+  void SaveCurrentPlayer();
+  bool FindPlayer(std::string_view userName);
+  bool AliasTaken(std::string_view alias);
+  void AppendPlayer();
+  // All records in one read (within an open); for searches and lists.
+  std::vector<PlayerRecord> ReadAllPlayers() const;
+
+  // --- print and ask -------------------------------------------------------------
+  void PrintText();
+  void PrintLine();
+  void ShowScreen(std::string_view fileName);
+  void AskKey();
+  void AskLine();
+  void AnyKeyPause();
+  static std::string FormatThousands(std::string_view number);
+  // The yes/no pattern: prints `question` at the print settings, reads the
+  // key right after it; repeats until Y or N (or Enter when `defaultYes`
+  // is set, which counts as yes). Runs QuitGame on an empty answer after a
+  // carrier loss. Returns true for yes.
+  bool AskYesNo(std::string_view question, std::optional<bool> defaultAnswer);
+  // The answer of the last prompt, upper-cased.
+  std::string AnswerUpper() const;
+  // An empty answer while the carrier is gone ends the game.
+  void QuitIfCarrierGoneOnEmpty();
+
+  // --- mail -------------------------------------------------------------------
+  void ReadIncomingMail();
+  NextStep SendMessage();
+  // Appends one message to player `number`'s mailbox in a single write.
+  void AppendMail(int number, const std::array<std::string, 8>& lines);
+
+  // --- statistics and rankings ------------------------------------------------------
+  NextStep ShowStatistics();
+  NextStep ShowRankings();
+
+  // --- activities (game/battle.cpp, arena.cpp, master.cpp, tavern.cpp, shops.cpp) ---
+  NextStep RunBattle();
+  NextStep VisitArena();
+  NextStep VisitMaster();
+  NextStep VisitTavern();
+  NextStep VisitArmorShop();
+  NextStep VisitWeaponShop();
+
+  // --- state --------------------------------------------------------------------------
+  DoorSession& door;
+  std::filesystem::path gameDir;
+
+  PlayerRecord record;         // the record buffer
+  int16_t CurrentRecord = 0;
+  FightKind fightKind = FightKind::kKnightBattle;
+
+  std::string printText;
+  int printFg = 0, printBg = 0, printBlink = 0;
+  int printRow = 0, printColumn = 0, printCentred = 0, printCodes = 0;
+  int askRow = 0, askColumn = 0, askMaxLength = 0, askFg = 0;
+
+  std::filesystem::path PathFor(std::string_view name) const { return gameDir / name; }
+
+ private:
+  std::optional<SharedFile> playerFile_;
+  PresenceLock presence_;
+};
+
+}  // namespace soe

@@ -1,0 +1,91 @@
+#pragma once
+// The local screen: an 80 x 25 grid of CP437 cells fed by an ANSI
+// interpreter. A pure state machine of bytes in, cells out; drawing it on a
+// real terminal is the console's job. Tests read it, and the caller-screen
+// harness feeds the caller's bytes into one as a terminal would.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace soe {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenCols = 80;
+
+// A PC text attribute: foreground 0-15, background 0-7, blink.
+struct Attribute {
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool blink = false;
+  // bits 0-3 foreground, 4-6 background, bit 7 blink.
+  uint8_t Byte() const { return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4) | (blink ? 128 : 0)); }
+  static Attribute FromByte(uint8_t b) { return {static_cast<uint8_t>(b & 15), static_cast<uint8_t>((b >> 4) & 7), (b & 128) != 0}; }
+  bool operator==(const Attribute&) const = default;
+};
+
+struct Cell {
+  unsigned char ch = ' ';
+  Attribute attr;
+  bool operator==(const Cell&) const = default;
+};
+
+using ScreenCells = std::array<Cell, kScreenRows * kScreenCols>;
+
+class LocalScreen {
+ public:
+  LocalScreen();
+
+  // Interprets bytes as an ANSI terminal would (CSI H f J K m A B C D s u,
+  // CR LF BS FF BEL TAB); printable bytes are CP437 characters.
+  void Write(std::string_view bytes);
+
+  // Direct operations of the console device. Rows and columns from 1.
+  void SetCursor(int row, int col);
+  int CursorRow() const { return row_; }
+  int CursorCol() const { return col_; }
+  void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
+  bool CursorVisible() const { return cursorVisible_; }
+  // Scrolling window for line ends: rows top..bottom.
+  void SetWindow(int top, int bottom);
+  int WindowBottom() const { return bottom_; }
+  void SetAttribute(Attribute attr) { pen_ = attr; }
+  Attribute CurrentAttribute() const { return pen_; }
+  void Clear(Attribute attr);                 // whole screen, cursor home
+  void ClearWindow(Attribute attr);           // the window only
+  // Writes text at (row, col) in `attr` without moving the cursor or
+  // interpreting anything (the status line, banners).
+  void PutText(int row, int col, std::string_view text, Attribute attr);
+  void PutCell(int row, int col, Cell cell);
+
+  const Cell& At(int row, int col) const;
+  const ScreenCells& Cells() const { return cells_; }
+  // Row as text, trailing blanks kept; for tests and tools.
+  std::string RowText(int row) const;
+  // Increments whenever a cell or the cursor changes; lets the renderer
+  // skip a pass with nothing to draw.
+  uint64_t Generation() const { return generation_; }
+
+ private:
+  void Print(unsigned char ch);
+  void LineFeed();
+  void ScrollUp();
+  void ExecuteCsi(char final);
+  void SelectGraphicRendition();
+  void ClearCells(int fromIndex, int toIndex);  // [from, to)
+  int Param(size_t i, int fallback) const;
+
+  ScreenCells cells_{};
+  int row_ = 1, col_ = 1;
+  int savedRow_ = 1, savedCol_ = 1;
+  int top_ = 1, bottom_ = 25;
+  bool cursorVisible_ = true;
+  bool bold_ = false;
+  Attribute pen_{};
+  enum class Parse { kGround, kEscape, kCsi } parse_ = Parse::kGround;
+  std::string params_;
+  uint64_t generation_ = 0;
+};
+
+}  // namespace soe

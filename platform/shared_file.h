@@ -1,0 +1,98 @@
+#pragma once
+// Shared data files: "opened in exclusive sharing mode" is an open followed
+// by an exclusive flock, retried while refused, and a check that the locked
+// file is still the one at its path (a rename or delete by another process
+// may have replaced it meanwhile). Every descriptor is close-on-exec.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace soe {
+
+struct ShareRetry {
+  int retries = 50;
+  double pauseSeconds = 0.11;  // two ticks of the PC timer
+};
+
+class SharedFile {
+ public:
+  enum class Lock { kExclusive, kShared };
+  enum class Mode { kReadWrite, kReadOnly, kAppend };
+  enum class Create { kNo, kYes };
+
+  // Throws RunTimeError: 53/76 when missing, 70 when the lock is refused
+  // after every retry, and the errno mapping otherwise.
+  static SharedFile Open(const std::filesystem::path& path, Mode mode, Lock lock, Create create,
+                         const ShareRetry& retry, Clock& clock);
+  // Creates the file only if it does not exist (O_EXCL); false when it did.
+  static bool CreateExclusive(const std::filesystem::path& path, std::span<const uint8_t> content);
+
+  SharedFile(SharedFile&& other) noexcept;
+  SharedFile& operator=(SharedFile&& other) noexcept;
+  SharedFile(const SharedFile&) = delete;
+  SharedFile& operator=(const SharedFile&) = delete;
+  ~SharedFile();
+
+  int64_t Size() const;
+  // Reads up to `count` bytes at `offset`; fewer at the end of the file.
+  std::vector<uint8_t> ReadAt(int64_t offset, size_t count) const;
+  std::vector<uint8_t> ReadAll() const;
+  // Writes all bytes at `offset` (looping on short writes).
+  void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
+  // Appends all bytes in one write call where the system allows it.
+  void Append(std::span<const uint8_t> bytes);
+  void Truncate(int64_t length);
+  void Sync();
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  SharedFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+// Replaces `path` with `content` by writing a new file beside it and
+// renaming it over the old one, keeping the old file's permission bits and,
+// where allowed, its owner. A crash mid-way leaves the old file whole.
+void ReplaceFileContents(const std::filesystem::path& path, std::span<const uint8_t> content);
+
+// Reads a whole file without locking; throws RunTimeError when missing.
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
+
+// Looks up `path`; when nothing is there, the last component is matched
+// without regard to ASCII case in its directory. Returns `path` unchanged
+// when nothing matches either.
+std::filesystem::path ResolveCaseInsensitive(const std::filesystem::path& path);
+
+// A held exclusive lock on a file that exists only to be locked (a
+// player's presence in the game). The system drops it when the process
+// ends, however it ends.
+class PresenceLock {
+ public:
+  PresenceLock() = default;
+  // Non-blocking; false when another process holds it.
+  bool Acquire(const std::filesystem::path& path);
+  void Release();
+  bool Held() const { return fd_ >= 0; }
+  ~PresenceLock() { Release(); }
+  PresenceLock(PresenceLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  PresenceLock& operator=(PresenceLock&& o) noexcept;
+  PresenceLock(const PresenceLock&) = delete;
+  PresenceLock& operator=(const PresenceLock&) = delete;
+
+  // True when some process holds the lock on `path` (a missing file is not
+  // locked).
+  static bool IsHeldByAnyone(const std::filesystem::path& path);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace soe

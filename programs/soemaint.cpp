@@ -1,0 +1,2 @@
+// soemaint: the sysop's maintenance program.
+int main() { return 0; }

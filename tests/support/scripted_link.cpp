@@ -1,0 +1,72 @@
+#include "tests/support/scripted_link.h"
+
+#include <limits>
+
+namespace soe::test {
+
+ScriptedLink& ScriptedLink::Type(std::string bytes, double pauseSeconds) {
+  steps_.push_back({std::move(bytes), pauseSeconds, false});
+  return *this;
+}
+
+ScriptedLink& ScriptedLink::HangUp(double pauseSeconds) {
+  steps_.push_back({{}, pauseSeconds, true});
+  return *this;
+}
+
+void ScriptedLink::SerialSend(std::string_view bytes) {
+  if (carrierLost_) return;
+  received_.append(bytes);
+  screen_.Write(bytes);
+}
+
+unsigned char ScriptedLink::SerialReceive() {
+  if (arrived_.empty()) return 0;
+  const auto b = static_cast<unsigned char>(arrived_.front());
+  arrived_.erase(0, 1);
+  if (arrived_.empty()) HeadConsumed();
+  return b;
+}
+
+bool ScriptedLink::SerialCharWaiting() { return !arrived_.empty(); }
+
+void ScriptedLink::SerialPurgeInput() {
+  if (arrived_.empty()) return;
+  arrived_.clear();
+  HeadConsumed();
+}
+
+void ScriptedLink::HeadConsumed() { headTimed_ = false; }
+
+double ScriptedLink::ScriptedInputAt() const {
+  if (!arrived_.empty() || carrierLost_) return 0;
+  if (steps_.empty()) return hangUpWhenDone_ ? now_ : std::numeric_limits<double>::infinity();
+  return headTimed_ ? headReadyAt_ : now_ + steps_.front().pause;
+}
+
+void ScriptedLink::DeliverScripted(double now) {
+  if (!arrived_.empty() || carrierLost_) return;
+  if (steps_.empty()) {
+    if (hangUpWhenDone_) carrierLost_ = true;
+    return;
+  }
+  if (!headTimed_) {
+    // The pause of the next step runs from the first wait after the
+    // previous step was used up.
+    headTimed_ = true;
+    headReadyAt_ = now + steps_.front().pause;
+  }
+  now_ = now;
+  if (now < headReadyAt_) return;
+  Step step = std::move(steps_.front());
+  steps_.pop_front();
+  headTimed_ = false;
+  if (step.hangUp) {
+    carrierLost_ = true;
+    return;
+  }
+  arrived_ = std::move(step.bytes);
+  if (arrived_.empty()) HeadConsumed();
+}
+
+}  // namespace soe::test

@@ -1,0 +1,71 @@
+#pragma once
+// An in-memory caller: types a script of keys, each step arriving only
+// while the door waits for input (a caller answers what is on screen), and
+// records every byte the door sends. Its screen is an 80 x 25 terminal
+// fed with those bytes.
+
+#include <deque>
+#include <string>
+
+#include "platform/caller_link.h"
+#include "platform/local_screen.h"
+
+namespace soe::test {
+
+class ScriptedLink : public CallerLink {
+ public:
+  // The next step arrives `pauseSeconds` after the previous one was used
+  // up, at the first wait of the door from then on.
+  ScriptedLink& Type(std::string bytes, double pauseSeconds = 0);
+  ScriptedLink& HangUp(double pauseSeconds = 0);
+  // When the script is used up: hang up (default) or stay silent.
+  void SetHangUpWhenDone(bool hangUp) { hangUpWhenDone_ = hangUp; }
+
+  // CallerLink
+  void SerialSend(std::string_view bytes) override;
+  unsigned char SerialReceive() override;
+  bool SerialCharWaiting() override;
+  bool SerialCarrierLost() override { return carrierLost_; }
+  void SerialPurgeInput() override;
+  void SerialClose() override { closed_ = true; ++closeCount_; }
+  void SetSendStallLimit(double seconds) override { stallLimit_ = seconds; }
+
+  // InputSource
+  int PollDescriptor() const override { return -1; }
+  bool InputBuffered() const override { return !arrived_.empty() || carrierLost_; }
+  double ScriptedInputAt() const override;
+  void DeliverScripted(double now) override;
+
+  // What the caller received, and the caller's screen.
+  const std::string& received() const { return received_; }
+  void ClearReceived() { received_.clear(); }
+  const LocalScreen& screen() const { return screen_; }
+  bool closed() const { return closed_; }
+  int closeCount() const { return closeCount_; }
+  bool scriptDone() const { return steps_.empty() && arrived_.empty(); }
+  // Clock time at which the last step was used up (set by the harness).
+  void SetNow(double now) { now_ = now; }
+
+ private:
+  struct Step {
+    std::string bytes;
+    double pause = 0;
+    bool hangUp = false;
+  };
+  void HeadConsumed();
+
+  std::deque<Step> steps_;
+  std::string arrived_;
+  double headReadyAt_ = 0;
+  double now_ = 0;
+  bool headTimed_ = false;
+  bool carrierLost_ = false;
+  bool hangUpWhenDone_ = true;
+  bool closed_ = false;
+  int closeCount_ = 0;
+  double stallLimit_ = 0;
+  std::string received_;
+  LocalScreen screen_;
+};
+
+}  // namespace soe::test

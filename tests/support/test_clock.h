@@ -1,0 +1,35 @@
+#pragma once
+// A clock that moves only when the code waits: Sleep and WaitForInput
+// advance it at once, so tests never sleep for real.
+
+#include <ctime>
+
+#include "platform/clock.h"
+
+namespace soe::test {
+
+class TestClock : public Clock {
+ public:
+  // Starts at the given wall time; monotonic time starts at 1000 s.
+  explicit TestClock(WallTime start = {2026, 3, 14, 10, 0, 0, 0});
+
+  WallTime Now() const override;
+  double Monotonic() const override { return monotonic_; }
+  void Sleep(double seconds) override { Advance(seconds); }
+  void WaitForInput(std::span<InputSource* const> sources, double seconds) override;
+
+  void Advance(double seconds);
+  // Moves the wall clock only (a clock set by hand, a DST change).
+  void JumpWall(double seconds) { wallOffset_ += seconds; }
+  void SetWall(WallTime t);
+  double slept() const { return slept_; }
+
+ private:
+  time_t startEpoch_ = 0;
+  double elapsed_ = 0;
+  double wallOffset_ = 0;
+  double monotonic_ = 1000;
+  double slept_ = 0;
+};
+
+}  // namespace soe::test
