@@ -41,6 +41,10 @@ class ConsoleTerminal : public InputSource {
   // Runs the sysop's shell on the terminal and waits for it; false when
   // there is no terminal to run it on.
   virtual bool RunShell() = 0;
+  // The caller link has taken descriptor `fd` (standard input handed over
+  // by the BBS): when the console reads or draws on it, it detaches and
+  // leaves it to the link.
+  virtual void ReleaseIfUsing(int fd) { (void)fd; }
 };
 
 }  // namespace soe

@@ -1,0 +1,20 @@
+#pragma once
+// The local console on a real terminal (raw keyboard, screen drawn by
+// difference), or a console with no terminal at all.
+
+#include <memory>
+
+#include "platform/console.h"
+#include "platform/environment.h"
+
+namespace soe {
+
+// `localRun`: "LOCAL" on the command line, so the program's own terminal
+// is the console. Otherwise SOE_CONSOLE names a tty, or the program's own
+// terminal is used when standard input is one; else there is none.
+std::unique_ptr<ConsoleTerminal> OpenLocalConsole(const Environment& environment, bool localRun);
+
+// A console with no terminal: nothing drawn, no keys.
+std::unique_ptr<ConsoleTerminal> MakeDetachedConsole();
+
+}  // namespace soe
