@@ -1,0 +1,7 @@
+#include "game/game.h"
+
+namespace soe {
+
+NextStep Game::RunBattle() { return NextStep::kBackToMainMenu; }
+
+}  // namespace soe
