@@ -38,7 +38,8 @@ class LocalScreen {
   LocalScreen();
 
   // Interprets bytes as an ANSI terminal would (CSI H f J K m A B C D s u,
-  // CR LF BS FF BEL TAB); printable bytes are CP437 characters.
+  // CR LF BS FF BEL TAB); printable bytes are CP437 characters. NUL is
+  // line padding and ignored; other sequences are read and ignored.
   void Write(std::string_view bytes);
 
   // Direct operations of the console device. Rows and columns from 1.
@@ -75,16 +76,30 @@ class LocalScreen {
   void SelectGraphicRendition();
   void ClearCells(int fromIndex, int toIndex);  // [from, to)
   int Param(size_t i, int fallback) const;
+  size_t ParamCount() const;
+  void ExecuteControl(unsigned char ch);
+  void CollectEscapeByte(unsigned char ch);
+  void CollectCsiByte(unsigned char ch);
+  void AbortSequence(unsigned char ch);
+  void EraseInDisplay(int mode);
+  void EraseInLine(int mode);
+  void MoveCursor(int row, int col);
+  int CellIndex(int row, int col) const { return (row - 1) * kScreenCols + (col - 1); }
 
   ScreenCells cells_{};
   int row_ = 1, col_ = 1;
   int savedRow_ = 1, savedCol_ = 1;
   int top_ = 1, bottom_ = 25;
   bool cursorVisible_ = true;
-  bool bold_ = false;
   Attribute pen_{};
   enum class Parse { kGround, kEscape, kCsi } parse_ = Parse::kGround;
   std::string params_;
+  // A sequence with a private marker or an intermediate byte: read to its
+  // end and ignored.
+  bool csiIgnored_ = false;
+  // The 80th column was just written: the next printable wraps first, so
+  // filling the last cell of the window does not scroll it.
+  bool wrapPending_ = false;
   uint64_t generation_ = 0;
 };
 
