@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct DoorPlatform {
   // The directory the program started in; every relative path is taken
   // from here (the process's directory is never changed).
   std::filesystem::path workDir = ".";
+  // Where start-up failures are also reported for the sysop (a door with
+  // no console shows nothing locally); nullptr = standard error.
+  std::ostream* diagnostics = nullptr;
 };
 
 class DoorSession {
