@@ -60,6 +60,12 @@ class Game {
   void AppendPlayer();
   // All records in one read (within an open); for searches and lists.
   std::vector<PlayerRecord> ReadAllPlayers() const;
+  // The log-in of a known caller: stores the record and clears the Online
+  // flags that no running node holds (game/player_file.cpp).
+  void StoreLogInAndClearStaleFlags();
+  // Holds the presence lock of the current player for the visit
+  // (game/presence.cpp).
+  void HoldPresence();
 
   // --- print and ask -------------------------------------------------------------
   void PrintText();
@@ -115,6 +121,7 @@ class Game {
  private:
   std::optional<SharedFile> playerFile_;
   PresenceLock presence_;
+  int16_t presenceNumber_ = 0;  // whose presence file presence_ holds
 };
 
 }  // namespace soe

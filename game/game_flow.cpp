@@ -1,1 +1,141 @@
-// Placeholder until the game flow lands.
+// The spine of the game: start-up, the main loop driven by the step each
+// activity leads to, the main menu and the quit path.
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/game.h"
+#include "game/umn_counter.h"
+#include "platform/run_time_error.h"
+
+namespace soe {
+namespace {
+
+constexpr int kMenuKeyRow = 18, kMenuKeyColumn = 48;
+constexpr size_t kBbsNameField = 40;
+
+// Spaces that centre the BBS name in its 40 columns; a half goes to the
+// even neighbour.
+std::string CentredBbsName(std::string_view bbsName) {
+  const std::string name = TrimTrailingBlanks(bbsName);
+  if (name.size() >= kBbsNameField) return name;
+  const auto spaces = static_cast<size_t>(
+      std::nearbyint(static_cast<double>(kBbsNameField - name.size()) / 2.0));
+  return std::string(spaces, ' ') + name;
+}
+
+// The counter a missing "umn.dat" starts with: one more than any number
+// in the player file, so no new player takes an existing mailbox.
+int16_t NextFreePlayerNumber(Game& game) {
+  game.OpenPlayerFile();
+  const std::vector<PlayerRecord> players = game.ReadAllPlayers();
+  game.ClosePlayerFile();
+  int highest = 0;
+  for (const PlayerRecord& p : players) highest = std::max(highest, static_cast<int>(p.PlayerNumber));
+  if (highest >= INT16_MAX) throw RunTimeError(err::kOverflow, 0, kCounterFileName);
+  return static_cast<int16_t>(highest + 1);
+}
+
+void CreateCounterAtStartUp(Game& game) {
+  if (std::filesystem::exists(game.PathFor(kCounterFileName))) return;
+  CreateCounterIfMissing(game.gameDir, NextFreePlayerNumber(game));
+}
+
+}  // namespace
+
+Game::Game(DoorSession& session, std::filesystem::path dir) : door(session), gameDir(std::move(dir)) {}
+
+void Game::Run(const std::vector<std::string>& args) {
+  door.doorName = "Sagas";
+  door.doorVersion = " v2.1";
+  door.keyboardTimeout = 240;
+  door.DoorStartup(args);
+  door.exitOnCarrierLoss = 0;
+  try {
+    door.ClearScreen(0);
+    door.DetectGraphics();
+    door.user.ansiOn = -1;
+    door.user.colorOn = -1;
+    door.SetShareRetry(50, 2);
+
+    ShowScreen("open.ans");
+    printText = CentredBbsName(door.config.bbsName);
+    printFg = 15;
+    printBg = 1;
+    printRow = 22;
+    printColumn = 39;
+    printCentred = 0;
+    PrintText();
+    door.Delay(3);
+    door.FlushInput(0);
+    printBg = 0;
+    CreateCounterAtStartUp(*this);
+
+    NextStep step = LogIn();
+    for (;;) {
+      switch (step) {
+        case NextStep::kLogInAgain: step = LogIn(); break;
+        case NextStep::kBackToMainMenu: step = BackToMainMenu(); break;
+        case NextStep::kMainMenu: step = MainMenu(); break;
+      }
+    }
+  } catch (const RunTimeError& e) {
+    GameError(e.number());
+  }
+}
+
+NextStep Game::BackToMainMenu() {
+  if (record.IsDeadToday()) {
+    ShowScreen("dead.ans");
+    AnyKeyPause();
+    QuitGame();
+  }
+  ReadIncomingMail();
+  return NextStep::kMainMenu;
+}
+
+NextStep Game::MainMenu() {
+  ShowScreen("main.ans");
+  SaveCurrentPlayer();
+  printFg = 11;
+  printBg = 0;
+  printCentred = 0;
+  for (;;) {
+    askRow = kMenuKeyRow;
+    askColumn = kMenuKeyColumn;
+    AskKey();
+    QuitIfCarrierGoneOnEmpty();
+    const std::string key = AnswerUpper();
+    if (key == "L") return ShowRankings();
+    if (key == "B") {
+      fightKind = FightKind::kKnightBattle;
+      return RunBattle();
+    }
+    if (key == "Y") return ShowStatistics();
+    if (key == "I") {
+      fightKind = FightKind::kArenaFight;
+      return VisitArena();
+    }
+    if (key == "T") return VisitTavern();
+    if (key == "V") return VisitMaster();
+    if (key == "A") return VisitArmorShop();
+    if (key == "W") return VisitWeaponShop();
+    if (key == "S") return SendMessage();
+    if (key == "Q") QuitGame();
+  }
+}
+
+void Game::QuitGame() {
+  if (CurrentRecord != 0) {
+    ReopenPlayerFile();
+    record.Online = 'N';
+    WritePlayer(CurrentRecord);
+    ClosePlayerFile();
+  }
+  presence_.Release();
+  presenceNumber_ = 0;
+  door.ClearScreen(0);
+  door.DoorExit("Y");
+}
+
+}  // namespace soe

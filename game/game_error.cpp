@@ -1,0 +1,37 @@
+// The game's error handler: tells the caller, appends one line to
+// "sagas.err" in the game directory and ends the program with status 1.
+// The player's record is not saved and the drop file is not written back.
+
+#include <string>
+
+#include "game/game.h"
+#include "platform/program_exit.h"
+
+namespace soe {
+namespace {
+
+constexpr const char* kErrorLogName = "sagas.err";
+
+std::string ErrorLogLine(int number, const WallTime& now) {
+  return "Sagas of Eld Error: ERROR #" + std::to_string(number) + " on " + now.Date() + " at " +
+         now.Time() + "\r\n";
+}
+
+}  // namespace
+
+void Game::GameError(int number) {
+  ClosePlayerFile();
+  door.ClearScreen(0);
+  door.DoorPrint("}An} ERROR }has occurred}...Exiting {Sagas of Eld{", 12, 0, 0, 0, 12, 0, 0, 1, 0,
+                 1);
+  door.Delay(2);
+  const std::string line = ErrorLogLine(number, door.clock().Now());
+  SharedFile log = SharedFile::Open(PathFor(kErrorLogName), SharedFile::Mode::kAppend,
+                                    SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
+                                    door.shareRetry, door.clock());
+  log.Append(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+  log.Close();
+  throw ProgramExit{1};
+}
+
+}  // namespace soe

@@ -1,0 +1,78 @@
+// Log-in: ties the caller to a character by the BBS user name, or lets a
+// new caller create one.
+
+#include "game/game.h"
+#include "game/umn_counter.h"
+#include "platform/run_time_error.h"
+
+namespace soe {
+namespace {
+
+constexpr int kNameRow = 13, kNameColumn = 45, kNameLength = 18;
+constexpr int kQuestionRow = 15, kQuestionColumn = 5;
+
+// The new caller's dialogue, up to the created character. Loops until a
+// free name is confirmed.
+void CreateCharacter(Game& game) {
+  DoorSession& door = game.door;
+  game.ShowScreen("welcome.ans");
+  for (;;) {
+    game.askFg = 15;
+    game.askMaxLength = kNameLength;
+    game.askRow = kNameRow;
+    game.askColumn = kNameColumn;
+    do {
+      door.inputResult.clear();
+      game.AskLine();
+      game.QuitIfCarrierGoneOnEmpty();
+    } while (TrimTrailingBlanks(door.inputResult).empty());
+
+    std::string chosen = door.inputResult;
+    DoorSession::ProperCase(chosen);
+    const bool taken = game.AliasTaken(chosen);
+
+    game.printFg = 14;
+    game.printCodes = 1;
+    game.printRow = kQuestionRow;
+    game.printColumn = kQuestionColumn;
+    game.printCentred = 0;
+    if (taken) {
+      game.printText = "That }name} is already in use here!";
+      game.PrintLine();
+      game.AnyKeyPause();
+    } else if (game.AskYesNo("}" + TrimTrailingBlanks(chosen) + "} is the }name} you want? (}Y}/}N})",
+                             std::nullopt)) {
+      const int16_t number = TakeNextPlayerNumber(game.gameDir, door.shareRetry, door.clock());
+      game.record = PlayerRecord::NewCharacter(door.user.userName, chosen, number);
+      game.AppendPlayer();
+      return;
+    }
+    door.ClearLinePart(kNameRow, kNameColumn, 20, 0);
+    door.ClearLinePart(kQuestionRow, kQuestionColumn, 50, 0);
+  }
+}
+
+}  // namespace
+
+NextStep Game::LogIn() {
+  bool created = false;
+  while (!FindPlayer(door.user.userName)) {
+    // The character just written must be found; another round would
+    // append a second one.
+    if (created) throw RunTimeError(err::kBadRecordNumber, 0, "new character not found");
+    CreateCharacter(*this);
+    ShowScreen("instruct.ans");
+    AnyKeyPause();
+    created = true;
+  }
+  HoldPresence();
+  StoreLogInAndClearStaleFlags();
+  if (record.IsDeadToday()) {
+    ShowScreen("dead.ans");
+    AnyKeyPause();
+    QuitGame();
+  }
+  return NextStep::kBackToMainMenu;
+}
+
+}  // namespace soe

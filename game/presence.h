@@ -1,0 +1,19 @@
+#pragma once
+// A player's presence in the game: while a node plays a character it holds
+// an exclusive lock on ONLINE/<PlayerNumber>.lck in the game directory.
+// The system drops the lock when the process ends, however it ends, so a
+// flag left by a crashed node can be told from a player still playing.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace soe {
+
+inline constexpr const char* kPresenceDirName = "ONLINE";
+
+std::filesystem::path PresencePath(const std::filesystem::path& gameDir, int playerNumber);
+
+// True when some node holds the presence lock of `playerNumber`.
+bool PlayerIsPresent(const std::filesystem::path& gameDir, int playerNumber);
+
+}  // namespace soe
