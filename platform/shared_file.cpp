@@ -1,0 +1,344 @@
+#include "platform/shared_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "platform/posix_io.h"
+#include "platform/run_time_error.h"
+
+namespace soe {
+namespace {
+
+namespace fs = std::filesystem;
+using posix::RetryOnInterrupt;
+
+// A missing file inside a missing directory is "Path not found", not
+// "File not found".
+[[noreturn]] void ThrowOpenError(int errnum, const fs::path& path) {
+  if (errnum == ENOENT) {
+    std::error_code ec;
+    const fs::path dir = path.parent_path();
+    if (!dir.empty() && !fs::is_directory(dir, ec))
+      throw RunTimeError(err::kPathNotFound, 0, path.string() + ": directory not found");
+  }
+  ThrowErrno(errnum, path.string());
+}
+
+int OpenFlags(SharedFile::Mode mode, SharedFile::Create create) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case SharedFile::Mode::kReadWrite: flags |= O_RDWR; break;
+    case SharedFile::Mode::kReadOnly: flags |= O_RDONLY; break;
+    case SharedFile::Mode::kAppend: flags |= O_WRONLY | O_APPEND; break;
+  }
+  if (create == SharedFile::Create::kYes) flags |= O_CREAT;
+  return flags;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when `fd` is still the file found at `path` (not renamed over, not
+// deleted since it was opened).
+bool StillAtPath(int fd, const fs::path& path) {
+  struct stat held {}, named {};
+  if (::fstat(fd, &held) != 0) ThrowErrno(errno, path.string());
+  if (::stat(path.c_str(), &named) != 0) {
+    if (errno == ENOENT) return false;
+    ThrowErrno(errno, path.string());
+  }
+  return SameFile(held, named);
+}
+
+// Takes the flock on `fd`, pausing between refusals; false when every
+// retry was refused.
+bool LockWithRetry(int fd, SharedFile::Lock lock, const ShareRetry& retry, Clock& clock,
+                   const fs::path& path) {
+  const int op = (lock == SharedFile::Lock::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  for (int attempt = 0;; ++attempt) {
+    if (RetryOnInterrupt([&] { return ::flock(fd, op); }) == 0) return true;
+    if (errno != EWOULDBLOCK) ThrowErrno(errno, path.string());
+    if (attempt >= retry.retries) return false;
+    clock.Sleep(retry.pauseSeconds);
+  }
+}
+
+fs::path DirectoryOf(const fs::path& path) {
+  const fs::path dir = path.parent_path();
+  return dir.empty() ? fs::path(".") : dir;
+}
+
+// Opens a new file beside `path` under a name nobody else uses; the mode
+// follows the umask like any newly created file.
+int CreateSibling(const fs::path& path, fs::path& tempPath) {
+  std::random_device seed;
+  std::mt19937_64 names(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = DirectoryOf(path) / ("." + path.filename().string() + "." +
+                                    std::to_string(names() % 1000000000ULL) + ".tmp");
+    const int fd = RetryOnInterrupt([&] {
+      return ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) ThrowOpenError(errno, tempPath);
+  }
+  ThrowErrno(EEXIST, tempPath.string());
+}
+
+// Flushes the directory entry of a rename or link to the disk.
+void SyncDirectory(const fs::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // the data itself is safe; only durability of the name suffers
+  ::fsync(fd);
+  posix::CloseQuietly(fd);
+}
+
+// Writes `content` to a fresh sibling of `path`, synced to the disk, and
+// hands back its name; `shape` adjusts owner and mode before the sync.
+template <typename Shape>
+fs::path WriteSibling(const fs::path& path, std::span<const uint8_t> content, Shape&& shape) {
+  fs::path tempPath;
+  int fd = CreateSibling(path, tempPath);
+  const bool ok = posix::WriteFully(fd, content.data(), content.size()) && shape(fd) &&
+                  RetryOnInterrupt([&] { return ::fsync(fd); }) == 0;
+  const int savedErrno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!ok || !closed) {
+    ::unlink(tempPath.c_str());
+    ThrowErrno(ok ? errno : savedErrno, path.string());
+  }
+  return tempPath;
+}
+
+std::vector<uint8_t> ReadFrom(int fd, int64_t offset, size_t count, const fs::path& path) {
+  std::vector<uint8_t> bytes(count);
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t n = RetryOnInterrupt([&] {
+      return ::pread(fd, bytes.data() + got, count - got, offset + static_cast<off_t>(got));
+    });
+    if (n < 0) ThrowErrno(errno, path.string());
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+std::vector<uint8_t> ReadToEnd(int fd, const fs::path& path) {
+  std::vector<uint8_t> all;
+  for (;;) {
+    const std::vector<uint8_t> chunk = ReadFrom(fd, static_cast<int64_t>(all.size()), 65536, path);
+    if (chunk.empty()) return all;
+    all.insert(all.end(), chunk.begin(), chunk.end());
+  }
+}
+
+bool AsciiEqualIgnoringCase(const std::string& a, const std::string& b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](unsigned char x, unsigned char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+SharedFile SharedFile::Open(const fs::path& path, Mode mode, Lock lock, Create create,
+                            const ShareRetry& retry, Clock& clock) {
+  const int flags = OpenFlags(mode, create);
+  // Each pass either gets the file that is at the path now, or finds that
+  // another process replaced it while we waited and tries again.
+  for (int pass = 0; pass <= std::max(retry.retries, 1); ++pass) {
+    const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), flags, 0666); });
+    if (fd < 0) ThrowOpenError(errno, path);
+    SharedFile file(fd, path);
+    if (!LockWithRetry(fd, lock, retry, clock, path))
+      throw RunTimeError(err::kPermissionDenied, 0, path.string() + ": locked by another node");
+    if (StillAtPath(fd, path)) return file;
+  }
+  throw RunTimeError(err::kPermissionDenied, 0, path.string() + ": replaced while opening");
+}
+
+bool SharedFile::CreateExclusive(const fs::path& path, std::span<const uint8_t> content) {
+  // The content is complete before the name appears: link() fails when the
+  // name exists, so the file is created at most once and never seen half
+  // written.
+  const fs::path tempPath = WriteSibling(path, content, [](int) { return true; });
+  const int linked = ::link(tempPath.c_str(), path.c_str());
+  const int linkErrno = errno;
+  ::unlink(tempPath.c_str());
+  if (linked == 0) {
+    SyncDirectory(DirectoryOf(path));
+    return true;
+  }
+  if (linkErrno == EEXIST) return false;
+  ThrowErrno(linkErrno, path.string());
+}
+
+SharedFile::SharedFile(SharedFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
+  if (this != &other) {
+    posix::CloseQuietly(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+SharedFile::~SharedFile() { posix::CloseQuietly(fd_); }
+
+int64_t SharedFile::Size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path_.string());
+  return st.st_size;
+}
+
+std::vector<uint8_t> SharedFile::ReadAt(int64_t offset, size_t count) const {
+  return ReadFrom(fd_, offset, count, path_);
+}
+
+std::vector<uint8_t> SharedFile::ReadAll() const { return ReadToEnd(fd_, path_); }
+
+void SharedFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
+  if (!posix::PwriteFully(fd_, bytes.data(), bytes.size(), offset))
+    ThrowErrno(errno, path_.string());
+}
+
+void SharedFile::Append(std::span<const uint8_t> bytes) {
+  // One write call (after the seek) so that a reader never sees part of
+  // the appended text unless the system splits the write.
+  if (::lseek(fd_, 0, SEEK_END) < 0) ThrowErrno(errno, path_.string());
+  if (!posix::WriteFully(fd_, bytes.data(), bytes.size())) ThrowErrno(errno, path_.string());
+}
+
+void SharedFile::Truncate(int64_t length) {
+  if (RetryOnInterrupt([&] { return ::ftruncate(fd_, length); }) != 0)
+    ThrowErrno(errno, path_.string());
+}
+
+void SharedFile::Sync() {
+  if (RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0) ThrowErrno(errno, path_.string());
+}
+
+void SharedFile::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  // A failed close can be the first report of a failed write (NFS, quotas).
+  if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno, path_.string());
+}
+
+void ReplaceFileContents(const fs::path& path, std::span<const uint8_t> content) {
+  struct stat old {};
+  const bool existed = ::stat(path.c_str(), &old) == 0;
+  if (!existed && errno != ENOENT) ThrowErrno(errno, path.string());
+  const fs::path tempPath = WriteSibling(path, content, [&](int fd) {
+    if (!existed) return true;
+    // The owner first: changing it may clear set-id bits that fchmod then
+    // puts back. Only a privileged door may give a file away; others keep
+    // their own ownership, which is no loss.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) return false;
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+  });
+  if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+    const int renameErrno = errno;
+    ::unlink(tempPath.c_str());
+    ThrowErrno(renameErrno, path.string());
+  }
+  SyncDirectory(DirectoryOf(path));
+}
+
+std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
+  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) ThrowOpenError(errno, path);
+  int owned = fd;
+  try {
+    std::vector<uint8_t> content = ReadToEnd(owned, path);
+    posix::CloseQuietly(owned);
+    return content;
+  } catch (...) {
+    posix::CloseQuietly(owned);
+    throw;
+  }
+}
+
+fs::path ResolveCaseInsensitive(const fs::path& path) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec)) || path.filename().empty()) return path;
+  const std::string wanted = path.filename().string();
+  std::vector<std::string> matches;
+  for (const auto& entry : fs::directory_iterator(DirectoryOf(path), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (AsciiEqualIgnoringCase(name, wanted)) matches.push_back(name);
+  }
+  if (matches.empty()) return path;
+  // Several spellings of one name: take the same one every time.
+  std::sort(matches.begin(), matches.end());
+  return path.parent_path() / matches.front();
+}
+
+bool PresenceLock::Acquire(const fs::path& path) {
+  Release();
+  // A lock file deleted and created again by someone else would leave us
+  // holding a lock that nobody sees; take the lock on whatever is at the
+  // path afterwards.
+  for (int pass = 0; pass < 10; ++pass) {
+    int fd = RetryOnInterrupt(
+        [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
+    if (fd < 0) ThrowOpenError(errno, path);
+    if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+      const int lockErrno = errno;
+      posix::CloseQuietly(fd);
+      if (lockErrno == EWOULDBLOCK) return false;
+      ThrowErrno(lockErrno, path.string());
+    }
+    if (StillAtPath(fd, path)) {
+      fd_ = fd;
+      return true;
+    }
+    posix::CloseQuietly(fd);
+  }
+  return false;
+}
+
+void PresenceLock::Release() { posix::CloseQuietly(fd_); }
+
+PresenceLock& PresenceLock::operator=(PresenceLock&& o) noexcept {
+  if (this != &o) {
+    Release();
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+bool PresenceLock::IsHeldByAnyone(const fs::path& path) {
+  // A fresh descriptor: a lock held through another descriptor, even one of
+  // this process, refuses it.
+  int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    ThrowOpenError(errno, path);
+  }
+  const int locked = RetryOnInterrupt([&] { return ::flock(fd, LOCK_SH | LOCK_NB); });
+  const int lockErrno = errno;
+  posix::CloseQuietly(fd);  // closing drops our probe lock
+  if (locked == 0) return false;
+  if (lockErrno == EWOULDBLOCK) return true;
+  ThrowErrno(lockErrno, path.string());
+}
+
+}  // namespace soe

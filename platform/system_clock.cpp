@@ -1,0 +1,65 @@
+#include "platform/system_clock.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#include "platform/signals.h"
+
+namespace soe {
+namespace {
+
+timespec ToTimespec(double seconds) {
+  if (!(seconds > 0)) return {0, 0};
+  const double whole = std::floor(seconds);
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(whole);
+  ts.tv_nsec = static_cast<long>((seconds - whole) * 1e9);
+  if (ts.tv_nsec >= 1000000000L) ts.tv_nsec = 999999999L;
+  return ts;
+}
+
+}  // namespace
+
+WallTime SystemClock::Now() const {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  localtime_r(&ts.tv_sec, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+          tm.tm_min,         tm.tm_sec,     ts.tv_nsec};
+}
+
+double SystemClock::Monotonic() const {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+void SystemClock::Sleep(double seconds) {
+  timespec remaining = ToTimespec(seconds);
+  // Resume after other signals; a hang-up ends the pause so the door gets
+  // to its next safe point at once.
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    if (HangupSignals::Received()) return;
+  }
+}
+
+void SystemClock::WaitForInput(std::span<InputSource* const> sources, double seconds) {
+  std::vector<pollfd> fds;
+  for (InputSource* source : sources) {
+    if (source == nullptr) continue;
+    if (source->InputBuffered()) return;
+    const int fd = source->PollDescriptor();
+    if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+  }
+  const timespec timeout = ToTimespec(seconds);
+  // One wait; EINTR (a signal) simply returns to the caller's checks.
+  ppoll(fds.data(), fds.size(), &timeout, nullptr);
+}
+
+}  // namespace soe
