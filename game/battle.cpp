@@ -1,7 +1,121 @@
+// The knight battle: find another player's character by part of its name,
+// then fight its stored record.
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "game/activity_print.h"
+#include "game/fight.h"
 #include "game/game.h"
+#include "platform/checked_math.h"
 
 namespace soe {
 
-NextStep Game::RunBattle() { return NextStep::kBackToMainMenu; }
+namespace {
+
+constexpr int kRow = 5;
+constexpr int kColumn = 24;
+
+void RereadOwnRecord(Game& game) {
+  game.ReopenPlayerFile();
+  game.ReadPlayer(game.CurrentRecord);
+  game.ClosePlayerFile();
+}
+
+NextStep EndSearch(Game& game, std::string_view text) {
+  ShowLineAt(game, kRow, kColumn, text);
+  RereadOwnRecord(game);
+  game.AnyKeyPause();
+  return NextStep::kBackToMainMenu;
+}
+
+struct SearchResult {
+  bool found = false;
+  std::optional<int> chosen;  // index into the snapshot
+};
+
+bool IsCandidate(const PlayerRecord& candidate, const std::string& wanted,
+                 const std::string& ownAlias) {
+  const std::string alias = NormalizedName(candidate.Alias);
+  return alias.find(wanted) != std::string::npos && alias != kDeletedName && alias != ownAlias;
+}
+
+// Offers every matching character in record order until one is accepted.
+SearchResult OfferCandidates(Game& game, const std::vector<PlayerRecord>& snapshot,
+                             const std::string& searchText) {
+  const std::string wanted = NormalizedName(searchText);
+  const std::string ownAlias = NormalizedName(game.record.Alias);
+  SearchResult result;
+  for (size_t i = 0; i < snapshot.size(); ++i) {
+    if (!IsCandidate(snapshot[i], wanted, ownAlias)) continue;
+    result.found = true;
+    BlankRow(game, kRow, kColumn, 52);
+    PlaceQuestion(game, kRow, kColumn);
+    const std::string alias = TrimTrailingBlanks(snapshot[i].Alias);
+    if (game.AskYesNo("Do you wish to battle }" + alias + "}? (}Y}/}n})", true)) {
+      result.chosen = static_cast<int>(i);
+      break;
+    }
+  }
+  return result;
+}
+
+NextStep FightChosen(Game& game, const PlayerRecord& opponent, int recordNumber) {
+  FightState fight;
+  fight.fightKind = FightKind::kKnightBattle;
+  fight.opponentHealth = opponent.Health;
+  fight.thresholdBonus = opponent.GearBonus > 0 ? static_cast<int16_t>(opponent.GearBonus - 1) : 0;
+  fight.opponentName = TrimTrailingBlanks(opponent.Alias);
+  fight.opponentRecordNumber = static_cast<int16_t>(recordNumber);
+  fight.opponentUserName = opponent.UserName;
+  fight.opponentPlayerNumber = opponent.PlayerNumber;
+
+  RereadOwnRecord(game);
+  fight.hitThreshold = CheckedAdd<int32_t>(game.record.Experience, fight.thresholdBonus);
+  game.record.KnightBattles = CheckedSub<int16_t>(game.record.KnightBattles, 1);
+  ShowLineAt(game, kRow, kColumn, "Your opponent is }" + fight.opponentName + "}");
+  RunFight(game, fight);
+  return NextStep::kBackToMainMenu;
+}
+
+}  // namespace
+
+NextStep Game::RunBattle() {
+  ShowScreen("battle.ans");
+  if (record.KnightBattles <= 0) {
+    ShowLineAt(*this, kRow, kColumn, "You have }exhausted} all of your }Knight} battles today...");
+    AnyKeyPause();
+    return NextStep::kBackToMainMenu;
+  }
+  askRow = kRow;
+  askColumn = 52;
+  askMaxLength = 18;
+  askFg = 15;
+  AskLine();
+  const std::string& answer = door.inputResult;
+  const std::string searchText = answer.substr(std::min(answer.find_first_not_of(' '), answer.size()));
+  if (searchText.empty()) return NextStep::kBackToMainMenu;
+
+  // The snapshot is held in memory: player.dat stays free while the player
+  // answers the questions.
+  ReopenPlayerFile();
+  const std::vector<PlayerRecord> snapshot = ReadAllPlayers();
+  ClosePlayerFile();
+
+  const SearchResult search = OfferCandidates(*this, snapshot, searchText);
+  if (search.chosen) {
+    const PlayerRecord& opponent = snapshot[static_cast<size_t>(*search.chosen)];
+    BlankRow(*this, kRow, kColumn, 52);
+    const std::string alias = TrimTrailingBlanks(opponent.Alias);
+    if (opponent.Online == 'Y') return EndSearch(*this, "}" + alias + "} is }online} now...Try later!");
+    if (opponent.Dead == 'Y') return EndSearch(*this, "}" + alias + "} is already ^dead!^");
+  }
+  BlankRow(*this, kRow, kColumn, 47);
+  if (!search.chosen)
+    return EndSearch(*this, search.found ? "No one else }found} by that }Name}!"
+                                         : "No one }found} by that }Name}!");
+  return FightChosen(*this, snapshot[static_cast<size_t>(*search.chosen)], *search.chosen + 1);
+}
 
 }  // namespace soe

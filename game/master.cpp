@@ -1,7 +1,89 @@
+// The master: healing for gold, the level test, and the win at level 10.
+
+#include <algorithm>
+
+#include "game/activity_print.h"
 #include "game/game.h"
+#include "game/master_levels.h"
+#include "game/shares.h"
+#include "platform/checked_math.h"
 
 namespace soe {
 
-NextStep Game::VisitMaster() { return NextStep::kBackToMainMenu; }
+namespace {
+
+constexpr int kColumn = 5;
+
+void Say(Game& game, int row, const std::string& text) { ShowLineAt(game, row, kColumn, text); }
+
+void OfferHealing(Game& game) {
+  PlayerRecord& player = game.record;
+  const char answer = AskKeyUntil(game, "YN", 'Y', [&] {
+    Say(game, 12, "I see you need }healing}...Do you wish to }pay} to be }healed}? (}Y}/}n})");
+    AskKeyAt(game, 12, 68);
+  });
+  if (answer == 'N') return;
+  const int32_t points = 100 - player.Health;
+  const auto affordable = static_cast<int32_t>(RoundHalfEven(player.Gold / 10.0));
+  const int32_t healed = std::min(points, affordable);
+  player.Gold -= kHealingPricePerPoint * healed;
+  player.Health = CheckedAdd<int16_t>(player.Health, healed);
+  // Rounding the affordable points up can cost up to 5 gold more than
+  // the player has.
+  if (player.Gold < 0) player.Gold = 0;
+  Say(game, 14, "}" + std::to_string(healed) + "} Health Points are healed.  You feel better");
+}
+
+void TestLevel(Game& game, int row) {
+  PlayerRecord& player = game.record;
+  const int32_t needed = ExperienceToAdvance(player.Level);
+  if (player.Experience < needed) {
+    Say(game, row, "You will need to gain }" + Thousands(needed - player.Experience) +
+                       "} more }Experience} before I");
+    Say(game, row + 1, "can allow you to }advance} on to the next }Level}!");
+    return;
+  }
+  const char answer = AskKeyUntil(game, "YNQ", 0, [&] {
+    ShowTextAt(game, row, kColumn, "Do you wish to }advance} to the next }Level}? (}Y}/}N})");
+    AskKeyAfterText(game, row);
+  });
+  if (answer == 'Y') {
+    player.Level = CheckedAdd<int16_t>(player.Level, 1);
+    Say(game, row + 2, "You have been }moved} up among the }ranks}!");
+  } else {
+    Say(game, row + 2, "Your current }Level} remains }unchanged}!");
+  }
+}
+
+void RestartCharacter(PlayerRecord& player) {
+  player.Level = 1;
+  player.LastPlayed = "01-01-1980";
+  player.Experience = 1000;
+  player.Gold = 1000;
+  player.Armor = "Hands";
+  player.ArmorGrade = 0;
+  player.Weapon = "Hands";
+  player.WeaponGrade = 0;
+  player.GearBonus = 0;
+}
+
+}  // namespace
+
+NextStep Game::VisitMaster() {
+  ShowScreen("master.ans");
+  ShowLineAt(*this, 5, 36, TrimTrailingBlanks(record.Alias) + "...");
+  const int wound = 100 - record.Health;
+  if (wound > 0 && record.Gold > kHealingPricePerPoint) OfferHealing(*this);
+  TestLevel(*this, wound > 0 ? 16 : 12);
+  AnyKeyPause();
+  if (record.Level != kWinningLevel) return NextStep::kBackToMainMenu;
+
+  ShowScreen("win.ans");
+  RestartCharacter(record);
+  SaveCurrentPlayer();
+  AnyKeyPause();
+  // The log-in runs again and applies the daily reset to the new start.
+  return NextStep::kLogInAgain;
+}
 
 }  // namespace soe

@@ -1,9 +1,85 @@
+// The armour and weapon shops: one price list, a 5 per cent trade-in.
+
+#include "game/activity_print.h"
 #include "game/game.h"
+#include "game/shops_price_list.h"
+#include "platform/checked_math.h"
 
 namespace soe {
 
-NextStep Game::VisitArmorShop() { return NextStep::kBackToMainMenu; }
+namespace {
 
-NextStep Game::VisitWeaponShop() { return NextStep::kBackToMainMenu; }
+struct Shop {
+  GearKind kind;
+  const char* screen;
+  const char* word;  // "Armor" or "Weapon"
+  int nameColumn;
+  std::string PlayerRecord::*name;
+  int16_t PlayerRecord::*grade;
+};
+
+constexpr int kColumn = 5;
+
+const Shop kArmorShop{GearKind::kArmor, "armor.ans", "Armor", 39,
+                      &PlayerRecord::Armor, &PlayerRecord::ArmorGrade};
+const Shop kWeaponShop{GearKind::kWeapon, "weapons.ans", "Weapon", 40,
+                       &PlayerRecord::Weapon, &PlayerRecord::WeaponGrade};
+
+// Asks until the answer is a whole grade from 0 to 10.
+int AskGrade(Game& game, const Shop& shop) {
+  const std::string question =
+      std::string("Choose }") + shop.word + "} # you wish to purchase(}0 to Quit}): ";
+  for (;;) {
+    ShowTextAt(game, 15, kColumn, question);
+    game.askRow = 15;
+    game.askColumn = 0;
+    game.askMaxLength = 2;
+    game.askFg = 15;
+    game.AskLine();
+    if (const auto grade = GradeFromAnswer(game.door.inputResult)) return *grade;
+    BlankRow(game, 15, kColumn, 70);
+  }
+}
+
+NextStep VisitShop(Game& game, const Shop& shop) {
+  PlayerRecord& player = game.record;
+  game.ShowScreen(shop.screen);
+  ShowLineAt(game, 5, shop.nameColumn, TrimTrailingBlanks(player.*shop.name));
+  ShowLineAt(game, 6, 38, Thousands(player.Gold));
+  if (player.*shop.grade == kTopGrade) {
+    ShowLineAt(game, 15, kColumn,
+               std::string("You already have the top }") + shop.word +
+                   "}...You cannot }buy} anything here");
+    game.AnyKeyPause();
+    return NextStep::kBackToMainMenu;
+  }
+  const int grade = AskGrade(game, shop);
+  if (grade == 0) return NextStep::kBackToMainMenu;
+
+  const bool tradeIn = player.*shop.grade != 0;
+  const int32_t cost = PurchaseCost(grade, tradeIn);
+  if (cost > player.Gold) {
+    ShowLineAt(game, 16, kColumn, "You do not have enough }Gold} to }purchase} that item!");
+    game.AnyKeyPause();
+    return NextStep::kBackToMainMenu;
+  }
+  ShowLineAt(game, 16, kColumn,
+             (tradeIn ? "Cost with trade in is }" : "Cost is }") + Thousands(cost) + "}");
+  PlaceQuestion(game, 18, kColumn);
+  if (game.AskYesNo("}Purchase} it? (}Y}/}n})", true)) {
+    player.*shop.grade = static_cast<int16_t>(grade);
+    // Named from the number, so "5x" or " 5" still buys "Grade 5 ...".
+    player.*shop.name = ItemName(shop.kind, grade);
+    player.Gold -= cost;
+    player.GearBonus = CheckedNarrow<int16_t>(50LL * player.WeaponGrade + 50LL * player.ArmorGrade);
+  }
+  return NextStep::kBackToMainMenu;
+}
+
+}  // namespace
+
+NextStep Game::VisitArmorShop() { return VisitShop(*this, kArmorShop); }
+
+NextStep Game::VisitWeaponShop() { return VisitShop(*this, kWeaponShop); }
 
 }  // namespace soe

@@ -1,7 +1,102 @@
+// The tavern: Hi/Lo, dice and a drink, each once a day.
+
+#include "game/activity_print.h"
 #include "game/game.h"
+#include "platform/checked_math.h"
 
 namespace soe {
 
-NextStep Game::VisitTavern() { return NextStep::kBackToMainMenu; }
+namespace {
+
+constexpr int kColumn = 5;
+
+void Say(Game& game, int row, const std::string& text) { ShowLineAt(game, row, kColumn, text); }
+
+struct DrawGame {
+  int n;                // values 1..n
+  const char* thing;    // "card" or "die"
+  const char* firstIs;  // "The first }card} drawn is }"
+};
+
+constexpr DrawGame kHiLo{11, "card", "The first }card} drawn is }"};
+constexpr DrawGame kDice{6, "die", "The first }die} is }"};
+
+// One game of higher or lower. `played` becomes "Y" as soon as the first
+// value is drawn, so hanging up at the question does not buy a fresh try.
+void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t prize) {
+  const int first = FreshDraw(game, kind.n);
+  played = 'Y';
+  // Drawn among the other n - 1 values: never equal to the first.
+  int second = FreshDraw(game, kind.n - 1);
+  if (second >= first) ++second;
+
+  const std::string thing = kind.thing;
+  Say(game, 10, kind.firstIs + std::to_string(first) + "}");
+  const char guess = AskKeyUntil(game, "HL", 0, [&] {
+    Say(game, 12, "Will the }next} " + thing + " be }higher} or }lower}? (}H}/}L})");
+    AskKeyAt(game, 12, 49);
+  });
+  Say(game, 14, "The }next} " + thing + " is }" + std::to_string(second) + "}");
+  if ((guess == 'H' && second > first) || (guess == 'L' && second < first)) {
+    game.record.Gold = CheckedAdd<int32_t>(game.record.Gold, prize);
+    Say(game, 16, "You have }won}!  You have been granted }" + Thousands(prize) + "} Gold!");
+  } else {
+    Say(game, 16, "Sorry...You have }not} chosen }correctly}...");
+  }
+  game.AnyKeyPause();
+}
+
+void TakeDrink(Game& game, int32_t prize) {
+  const int k = FreshDraw(game, 100);
+  game.record.HadDrink = 'Y';
+  Say(game, 10, "You get handed a }strange} looking concoction and }drink} it quickly...");
+  game.door.Delay(1);
+  if (k < 30) {
+    Say(game, 12, "The }drink} does not sit well...You gain }nothing} this time...");
+  } else {
+    game.record.Experience = CheckedAdd<int32_t>(game.record.Experience, prize);
+    Say(game, 12, "The }drink} went went down well...You gain }" + Thousands(prize) +
+                      "} Experience!");
+  }
+  game.AnyKeyPause();
+}
+
+void AlreadyDone(Game& game, const std::string& text) {
+  Say(game, 10, text);
+  game.AnyKeyPause();
+}
+
+}  // namespace
+
+NextStep Game::VisitTavern() {
+  ShowScreen("tavern.ans");
+  for (;;) {
+    for (int row = 10; row <= 18; ++row) BlankRow(*this, row, kColumn, 70);
+    const char key = AskKeyUntil(*this, "HDOL", 0, [&] { AskKeyAt(*this, 8, 47); });
+    const int32_t prize = CheckedMul<int32_t>(FreshDraw(*this, 1000), record.Level);
+    switch (key) {
+      case 'H':
+        if (record.PlayedHiLo == 'Y')
+          AlreadyDone(*this, "Sorry...You have }already} played }Hi/Lo} once today");
+        else
+          PlayHigherOrLower(*this, kHiLo, record.PlayedHiLo, prize);
+        break;
+      case 'D':
+        if (record.PlayedDice == 'Y')
+          AlreadyDone(*this, "Sorry...You have }already} played the }Dice Game} once today");
+        else
+          PlayHigherOrLower(*this, kDice, record.PlayedDice, prize);
+        break;
+      case 'O':
+        if (record.HadDrink == 'Y')
+          AlreadyDone(*this, "Sorry...You have }already} had a }Drink} once today");
+        else
+          TakeDrink(*this, prize);
+        break;
+      default:
+        return NextStep::kBackToMainMenu;
+    }
+  }
+}
 
 }  // namespace soe
