@@ -166,6 +166,29 @@ class DoorSession {
   void WaitForInputOrSecond();
   double MonotonicNow() const { return platform_.clock.Monotonic(); }
 
+  // Start-up and exit (startup.cpp, door_exit.cpp, error_handler.cpp).
+  void FillLocalUser();
+  void ReadConfigurationAndDropFile(const std::string& configPath);
+  void ShowDropFileReadError(const std::string& message);
+  [[noreturn]] void EndWithoutConfigurationFile();
+  [[noreturn]] void EndWithConfigurationError();
+  [[noreturn]] void EndWithoutCallerName();
+  LinkRequest CallerLinkRequest() const;
+  bool AnswerHoldsBracket(double seconds);
+  void SayFarewell();
+  void WriteDropFileBack();
+  void AppendErrorLog(std::string_view lineWord, int number, int location);
+  // Status line, help line and sysop keys (status_line.cpp, sysop_keys.cpp).
+  void BeginSysopRows();
+  int PutNodeNumber();
+  void EndSysopRows();
+  void DrawStatusRow24();
+  void DrawStatusRow25();
+  void ToggleAndShowHelp(int16_t& flag);
+  void ToggleSysopFlag(std::string_view letter);
+  // Chat and shell (chat.cpp, shell.cpp).
+  void ReturnToSavedCursor(int16_t row, int16_t col);
+
   DoorPlatform platform_;
   LocalScreen screen_;
   std::unique_ptr<CallerLink> link_;

@@ -1,0 +1,56 @@
+// The sysop's chat with the caller (F10).
+
+#include "framework/door_session.h"
+
+namespace soe {
+
+void DoorSession::RunChat() {
+  const int16_t savedDisplay = user.localDisplay;
+  user.localDisplay = -1;  // a chat is always shown at the console
+  ScreenCells saved;
+  SaveScreen(saved, 0, 1);
+  const int16_t savedRow = cursorRow, savedCol = cursorCol;
+  const std::string savedResult = inputResult;
+
+  ClearScreen(0);
+  DoorPrint("Sysop CHAT active at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow, cursorCol, 1, 0, 0, 0);
+  const int startMinute = clock().Now().MinuteOfDay();
+  chatActive = 1;
+  cursorRow = 3;
+  cursorCol = 1;
+
+  // A caller who hangs up makes DoorInput return at once, without ever
+  // seeing the sysop's ESC: the chat ends then as well.
+  while (inputResult != "\x1b" && carrierDropped == 0) {
+    screen_.SetCursor(cursorRow, cursorCol);
+    DoorInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  }
+
+  inputResult.clear();
+  NewLine(2);
+  DoorPrint("Sysop CHAT ended at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow, cursorCol, 1, 0, 0, 0);
+  int length = clock().Now().MinuteOfDay() - startMinute;
+  if (length < 0) length += 1440;  // the chat passed midnight
+  sysopTimeAdjust = static_cast<int16_t>(sysopTimeAdjust - length);
+  StatusLine();
+
+  chatActive = 0;
+  user.localDisplay = savedDisplay;
+  if (user.localDisplay == 0) {
+    screen_.SetWindow(1, 25);
+    screen_.SetAttribute(Attribute{7, 0, false});
+    screen_.Clear(Attribute{7, 0, false});
+  }
+  WaitEnter();
+  RestoreScreen(saved);
+  ReturnToSavedCursor(savedRow, savedCol);
+  inputResult = savedResult;
+}
+
+void DoorSession::ReturnToSavedCursor(int16_t row, int16_t col) {
+  cursorRow = row;
+  cursorCol = col;
+  DoorPrint("", 15, 0, 0, 0, cursorRow, cursorCol, 0, 0, 0, 0);
+}
+
+}  // namespace soe

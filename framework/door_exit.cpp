@@ -1,0 +1,74 @@
+// The end of every call: farewell, drop file back to the BBS, a pending
+// error logged, the line released.
+
+#include <algorithm>
+#include <cctype>
+
+#include "dropfiles/drop_file.h"
+#include "framework/door_session.h"
+#include "platform/program_exit.h"
+#include "platform/run_time_error.h"
+
+namespace soe {
+namespace {
+
+constexpr int kBannerAttribute = 207;  // blinking bright white on red
+
+// Spaces that centre a text of `length` characters for a caller without
+// ANSI, who cannot be positioned.
+std::string CentringSpaces(size_t length) {
+  const int measured = static_cast<int>(std::min<size_t>(length, 78));
+  return std::string(static_cast<size_t>(std::max(0, (80 - measured) / 2)), ' ');
+}
+
+}  // namespace
+
+void DoorSession::DoorExit(std::string_view mode) {
+  if (localRun) {
+    NewLine(1);
+    DoorPrint("Returning you to DOS", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  } else {
+    if (mode.size() == 1 && std::toupper(static_cast<unsigned char>(mode[0])) == 'Y') SayFarewell();
+    WriteDropFileBack();
+  }
+  if (lastErrorNumber != 0) AppendErrorLog(" AT LINE ", lastErrorNumber, lastErrorLocation);
+  if (user.localMode == 0) CloseCallerLink();
+  PresentLocal();
+  throw ProgramExit{0};
+}
+
+void DoorSession::SayFarewell() {
+  NewLine(1);
+  const std::string thanks = "Thank you for using ^" + doorName + "^";
+  const std::string reloads = "Please wait while |" + config.bbsName + "| reloads.";
+  if (user.ansiOn == -1) {
+    DoorPrint(thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+    DoorPrint(reloads, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+  } else {
+    DoorPrint(CentringSpaces(20 + doorName.size()) + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+    const size_t plainLength = std::string_view("PLEASE WAIT WHILE  RELOADS.").size() + config.bbsName.size();
+    DoorPrint(CentringSpaces(plainLength) + reloads, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+  }
+  DoorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+}
+
+void DoorSession::WriteDropFileBack() {
+  // The BBS reads the minutes left: take them from the clock now, not
+  // from the last redraw of the status line.
+  UpdateTimeAccounts();
+  DropFileContext context{clock(), environment(),
+                          [this](const std::string& message) { ShowDropFileReadError(message); }};
+  try {
+    WriteDropFile(user, config, minutesLeftNow, sysopTimeAdjust, context);
+  } catch (const RunTimeError& e) {
+    ErrorText(e.number(), e.location());
+  } catch (const UnknownDropFileType&) {
+    screen_.Clear(Attribute{});
+    Banner("ERROR!", "#", 8, 20, kBannerAttribute);
+    screen_.PutText(20, 20, "Error writing System File!!", Attribute{15, 0, false});
+    PresentLocal();
+    clock().Sleep(4);
+  }
+}
+
+}  // namespace soe

@@ -1,0 +1,39 @@
+// The sysop's shell (F5), run on the console terminal while the caller
+// waits.
+
+#include "framework/door_session.h"
+
+namespace soe {
+
+void DoorSession::RunShell() {
+  // Without a console there is no local keyboard to type into a shell.
+  if (!console().Attached()) return;
+  ScreenCells saved;
+  SaveScreen(saved, 0, 1);
+  const int16_t savedRow = cursorRow, savedCol = cursorCol;
+  const std::string savedResult = inputResult;
+
+  NewLine(1);
+  DoorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLine(1);
+
+  screen_.SetWindow(1, 25);
+  screen_.Clear(Attribute{});
+  PresentLocal();
+  console().RunShell();
+  screen_.Clear(Attribute{});
+
+  // The time in the shell is the sysop's, not the caller's idleness.
+  lastActivity = SecondsOfDay();
+  lastActivityMonotonic_ = MonotonicNow();
+
+  ClearScreen(0);
+  NewLine(2);
+  DoorPrint("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  WaitEnter();
+  RestoreScreen(saved);
+  ReturnToSavedCursor(savedRow, savedCol);
+  inputResult = savedResult;
+}
+
+}  // namespace soe

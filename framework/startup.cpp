@@ -1,0 +1,252 @@
+// Start-up: command line, node configuration, drop file, status line and
+// the caller's link.
+
+#include <iostream>
+
+#include "dropfiles/drop_file.h"
+#include "framework/command_line.h"
+#include "framework/door_session.h"
+#include "framework/node_config.h"
+#include "platform/program_exit.h"
+#include "platform/run_time_error.h"
+#include "platform/signals.h"
+
+namespace soe {
+namespace {
+
+// Start-up failures that are not run-time errors end with this status, so
+// that the BBS can tell a door that never ran from a finished call.
+constexpr int kStartupFailureStatus = 1;
+constexpr int kDriverAnswered = 0x1954;
+constexpr int kBannerAttribute = 207;  // blinking bright white on red
+
+std::ostream& Diagnostics(std::ostream* stream) { return stream != nullptr ? *stream : std::cerr; }
+
+bool TrimmedEmpty(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+}  // namespace
+
+void DoorSession::DosVersion(int& major, int& minor) {
+  // There is no DOS to ask; the version reported is one every check of the
+  // door accepts.
+  major = 5;
+  minor = 0;
+}
+
+void DoorSession::SetShareRetry(int retries, int delay) {
+  int major = 0, minor = 0;
+  DosVersion(major, minor);
+  if (major == 0) major = 1;
+  if (major * 100 + minor < 310) return;
+  shareRetry.retries = std::max(0, retries);
+  shareRetry.pauseSeconds = std::max(0, delay) / kTicksPerSecond;
+}
+
+void DoorSession::DoorStartup(const std::vector<std::string>& args) {
+  HangupSignals::Install();
+  int major = 0, minor = 0;
+  DosVersion(major, minor);
+  if (major == 0) major = 1;
+  if (major < 3) {
+    screen_.Clear(Attribute{});
+    screen_.Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n\r\n");
+    PresentLocal();
+    clock().Sleep(3);
+    DoorExit("N");
+  }
+
+  sysopTimeAdjust = 0;
+  doorStartMinute = static_cast<int16_t>(clock().Now().MinuteOfDay());
+  doorStartMonotonic_ = MonotonicNow();
+  lastActivity = SecondsOfDay();
+  lastActivityMonotonic_ = MonotonicNow();
+  exitOnCarrierLoss = 1;
+  carrierDropped = 0;
+  cursorRow = cursorCol = 1;
+
+  const CommandLine line = ParseCommandLine(args, environment());
+  useFossil = line.fossil ? 1 : 0;
+  irqNumber = static_cast<int16_t>(line.irqNumber);
+  localRun = line.localRun;
+
+  if (localRun) {
+    FillLocalUser();
+  } else {
+    if (line.configPath.empty()) EndWithoutConfigurationFile();
+    ReadConfigurationAndDropFile(line.configPath);
+  }
+
+  if (user.firstName.empty()) {
+    const auto blank = user.userName.find(' ');
+    if (blank != std::string::npos) user.firstName = user.userName.substr(0, blank);
+  }
+  user.localMode = user.connectSpeed == "LOCAL" ? 1 : 0;
+  // DOOR32.SYS always hands over a caller; a local run is "soe LOCAL".
+  if (user.dropFileType == dropfile::kDoor32Sys) user.localMode = 0;
+
+  StatusLine();
+  cursorRow = static_cast<int16_t>(std::clamp(screen_.CursorRow(), 1, 23));
+  cursorCol = static_cast<int16_t>(std::clamp(screen_.CursorCol(), 1, 80));
+
+  if (user.localMode == 0) OpenCallerLink();
+}
+
+void DoorSession::FillLocalUser() {
+  const WallTime now = clock().Now();
+  user.userName = user.firstName = "SysOp";
+  user.minutesLeft = 999;
+  user.timesOn = 1;
+  config.bbsName = "Local";
+  user.comPort = 1;
+  user.nodeNumber = 1;
+  user.localMode = 1;
+  user.localDisplay = -1;
+  user.ansiOn = user.colorOn = -1;
+  user.connectSpeed = user.portSpeed = "LOCAL";
+  user.logonTime = now.HoursMinutes();
+  user.logonMinute = static_cast<int16_t>(now.MinuteOfDay());
+  const std::string date = now.Date();  // mm-dd-yyyy
+  user.lastDateOn = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
+}
+
+void DoorSession::ReadConfigurationAndDropFile(const std::string& configPath) {
+  try {
+    config = ReadNodeConfig(PathFor(configPath), environment());
+    if (!config.dropFileOpenPath.empty() && std::filesystem::path(config.dropFileOpenPath).is_relative())
+      config.dropFileOpenPath = PathFor(config.dropFileOpenPath).string();
+    DropFileContext context{clock(), environment(),
+                            [this](const std::string& message) { ShowDropFileReadError(message); }};
+    ReadDropFile(user, config, context);
+  } catch (const RunTimeError& e) {
+    ErrorText(e.number(), e.location());
+  } catch (const UnknownDropFile&) {
+    EndWithConfigurationError();
+  }
+  if (TrimmedEmpty(user.userName)) EndWithoutCallerName();
+}
+
+void DoorSession::ShowDropFileReadError(const std::string& message) {
+  screen_.Clear(Attribute{});
+  screen_.PutText(19, 20, message, Attribute{12, 0, false});
+  PresentLocal();
+  clock().Sleep(4);
+}
+
+void DoorSession::EndWithoutConfigurationFile() {
+  static constexpr std::string_view kMessage = "No Configuration file has been specified!";
+  screen_.Clear(Attribute{});
+  Banner("ERROR!", "#", 8, 20, kBannerAttribute);
+  screen_.PutText(20, 20, kMessage, Attribute{15, 0, false});
+  PresentLocal();
+  Diagnostics(platform_.diagnostics) << kMessage << '\n';
+  clock().Sleep(3);
+  throw ProgramExit{kStartupFailureStatus};
+}
+
+void DoorSession::EndWithConfigurationError() {
+  static constexpr std::string_view kLines =
+      "Configuration error!  You must specify the path to one of the following:\r\n"
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
+      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n";
+  screen_.Write("\r\n\r\n");
+  screen_.Write(kLines);
+  PresentLocal();
+  std::string plain(kLines);
+  std::erase(plain, '\r');
+  Diagnostics(platform_.diagnostics) << plain;
+  clock().Sleep(3);
+  throw ProgramExit{kStartupFailureStatus};
+}
+
+void DoorSession::EndWithoutCallerName() {
+  // Without a name the caller cannot be told apart from any other, and the
+  // game would file their play under nobody.
+  static constexpr std::string_view kMessage = "The drop file names no caller; the door cannot start.";
+  screen_.Write("\r\n\r\n");
+  screen_.Write(kMessage);
+  screen_.Write("\r\n");
+  PresentLocal();
+  Diagnostics(platform_.diagnostics) << kMessage << " (" << config.dropFileOpenPath << ")\n";
+  clock().Sleep(3);
+  throw ProgramExit{kStartupFailureStatus};
+}
+
+LinkRequest DoorSession::CallerLinkRequest() const {
+  LinkRequest request;
+  request.comPort = user.comPort;
+  if (user.dropFileType == dropfile::kDoor32Sys) {
+    // BBS servers disagree on what the comm type and handle lines mean, so
+    // the descriptor itself decides.
+    switch (platform_.links.Classify(user.door32Handle)) {
+      case LinkFactory::DescriptorKind::kSocket:
+      case LinkFactory::DescriptorKind::kTerminal:
+        request.kind = LinkRequest::Kind::kDescriptor;
+        request.descriptor = user.door32Handle;
+        return request;
+      default:
+        request.kind = LinkRequest::Kind::kStandardIo;
+        return request;
+    }
+  }
+  request.kind = useFossil == 1 ? LinkRequest::Kind::kStandardIo : LinkRequest::Kind::kSerialPort;
+  return request;
+}
+
+void DoorSession::OpenCallerLink() {
+  const LinkRequest request = CallerLinkRequest();
+  try {
+    link_ = platform_.links.SerialOpen(request);
+  } catch (const RunTimeError& e) {
+    ErrorText(e.number(), e.location());
+  }
+  if (link_ == nullptr) {
+    portStatus = 0;
+    ClearScreen(0);
+    DoorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+    PresentLocal();
+    clock().Sleep(5);
+    DoorExit("Y");
+  }
+  portStatus = kDriverAnswered;
+  if (request.kind == LinkRequest::Kind::kStandardIo) console().ReleaseIfUsing(0);
+  if (request.kind == LinkRequest::Kind::kDescriptor) console().ReleaseIfUsing(request.descriptor);
+  link_->SetSendStallLimit(keyboardTimeout < 60 ? 300 : keyboardTimeout);
+}
+
+void DoorSession::CloseCallerLink() {
+  if (link_ == nullptr) return;
+  link_->SerialClose();
+  link_.reset();
+}
+
+void DoorSession::DetectGraphics() {
+  if (user.localMode == 1) {
+    user.ansiOn = -1;
+    return;
+  }
+  for (int attempt = 0; attempt < 2 && link_ != nullptr; ++attempt) {
+    link_->SerialPurgeInput();
+    SendToCaller("\x1b[6n");
+    if (AnswerHoldsBracket(2.0)) {
+      link_->SerialPurgeInput();
+      user.ansiOn = -1;
+      return;
+    }
+  }
+}
+
+bool DoorSession::AnswerHoldsBracket(double seconds) {
+  // Waits out the whole answer time unless the bracket comes: a terminal
+  // may send its answer in pieces.
+  const double deadline = MonotonicNow() + seconds;
+  InputSource* sources[] = {link_.get()};
+  for (;;) {
+    while (link_->SerialCharWaiting())
+      if (link_->SerialReceive() == '[') return true;
+    const double left = deadline - MonotonicNow();
+    if (left <= 0 || link_->SerialCarrierLost()) return false;
+    clock().WaitForInput(sources, left);
+  }
+}
+
+}  // namespace soe

@@ -1,0 +1,148 @@
+// The sysop's rows 24 and 25 of the local screen: the status line about the
+// caller, the help line of the sysop keys, and the local display switch.
+
+#include <string>
+
+#include "framework/door_session.h"
+
+namespace soe {
+namespace {
+
+constexpr Attribute kBar{0, 7, false};       // black on white
+constexpr Attribute kNode{14, 4, false};     // yellow on red
+constexpr Attribute kFlag{0, 7, true};       // blinking black on white
+constexpr Attribute kText{15, 0, false};
+
+bool IsPcboardType(int type) { return type == 1 || type == 2; }
+
+std::string RightAligned(int value, size_t width) {
+  std::string text = std::to_string(value);
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+// The call count as the status line has always shown it: with a thousands
+// comma from 1000 on, and a small count between blanks.
+std::string TimesOnPicture(int timesOn) {
+  if (timesOn < 10) return (timesOn >= 0 ? " " : "") + std::to_string(timesOn) + " ";
+  std::string digits = std::to_string(timesOn);
+  if (timesOn >= 1000) digits.insert(digits.size() - 3, ",");
+  return digits;
+}
+
+// The column the minute figures start in: one further left from 1000 on.
+int FigureColumn(int value) { return value >= 1000 ? 70 : 71; }
+size_t FigureWidth(int value) { return value >= 1000 ? 4 : 3; }
+
+}  // namespace
+
+void DoorSession::BeginSysopRows() {
+  screen_.SetCursorVisible(false);
+  screen_.SetWindow(1, 25);
+  const std::string blanks(kScreenCols, ' ');
+  screen_.PutText(24, 1, blanks, kBar);
+  screen_.PutText(25, 1, blanks, kBar);
+}
+
+int DoorSession::PutNodeNumber() {
+  std::string node = std::to_string(user.nodeNumber);
+  if (user.nodeNumber < 10) node += ' ';
+  screen_.PutText(24, 1, node, kNode);
+  return 1 + static_cast<int>(node.size());
+}
+
+void DoorSession::EndSysopRows() {
+  screen_.SetWindow(1, 23);
+  screen_.SetAttribute(kText);
+  screen_.SetCursor(cursorRow, cursorCol);
+  screen_.SetCursorVisible(true);
+}
+
+void DoorSession::StatusLine() {
+  UpdateTimeAccounts();
+  if (user.localDisplay != -1) return;
+  BeginSysopRows();
+  helpLineShown = 0;
+  DrawStatusRow24();
+  DrawStatusRow25();
+  EndSysopRows();
+}
+
+void DoorSession::DrawStatusRow24() {
+  const int afterNode = PutNodeNumber();
+  std::string call = "(" + user.connectSpeed;
+  if (user.localMode == 0 && user.errorCorrected != 0) call += "E";
+  call += ") " + user.userName;
+  screen_.PutText(24, afterNode, call, kBar);
+  const int afterName = afterNode + static_cast<int>(call.size());
+
+  const std::string title = doorName + doorVersion;
+  int titleCol = (79 - static_cast<int>(title.size())) / 2;
+  if (titleCol < afterName) titleCol = afterName + 2;
+  screen_.PutText(24, titleCol, title, kBar);
+
+  screen_.PutText(24, FigureColumn(user.minutesUsed), RightAligned(user.minutesUsed, FigureWidth(user.minutesUsed)),
+                  kBar);
+  if (IsPcboardType(user.dropFileType)) screen_.PutText(24, 74, user.sysopFlagText, kFlag);
+  screen_.PutText(24, 75, user.logonTime, kBar);
+}
+
+void DoorSession::DrawStatusRow25() {
+  screen_.PutText(25, 1, user.ansiOn == -1 ? "G" : "A", kBar);
+  screen_.PutText(25, 3, "(" + user.lastDateOn + ")  ", kBar);
+  // Nothing in the door sets the figure in Sec(); it has always read 0.
+  screen_.PutText(25, 15, "Sec(0)=" + std::to_string(user.securityLevel), kBar);
+  screen_.PutText(25, 27,
+                  "Times On=" + TimesOnPicture(user.timesOn) + "  Up:Dn=" + std::to_string(user.uploads) + ":" +
+                      std::to_string(user.downloads),
+                  kBar);
+  screen_.PutText(25, 60, "HOME=Help", kBar);
+  screen_.PutText(25, FigureColumn(minutesLeftNow), RightAligned(minutesLeftNow, FigureWidth(minutesLeftNow)), kBar);
+  screen_.PutText(25, 75, clock().Now().HoursMinutes(), kBar);
+}
+
+void DoorSession::HelpLine() {
+  if (helpLineShown != 0) {
+    helpLineShown = 0;
+    if (user.localDisplay == -1) StatusLine();
+    return;
+  }
+  helpLineShown = 1;
+  if (user.localDisplay != -1) return;
+  BeginSysopRows();
+  const int afterNode = PutNodeNumber();
+  const std::string keys = IsPcboardType(user.dropFileType)
+                               ? "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
+                                 "\x1b = Level-"
+                               : " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
+                                 "\x1b = Subtract Level ";
+  screen_.PutText(24, afterNode, keys, kBar);
+  screen_.PutText(25, 1, "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat", kBar);
+  screen_.PutText(25, 12, user.printerOn == -1 ? "Y" : "N", kBar);
+  screen_.PutText(25, 24, user.pageBell == -1 ? "Y" : "N", kBar);
+  screen_.PutText(25, 47, user.callerAlarm == -1 ? "Y" : "N", kBar);
+  EndSysopRows();
+}
+
+void DoorSession::ToggleLocalDisplay() {
+  if (user.localDisplay == -1) {
+    user.localDisplay = 0;
+    screen_.SetWindow(1, 25);
+    screen_.SetAttribute(Attribute{7, 0, false});
+    screen_.Clear(Attribute{7, 0, false});
+    screen_.SetCursor(1, 1);
+    screen_.SetCursorVisible(false);
+    return;
+  }
+  user.localDisplay = -1;
+  const std::string blanks(kScreenCols, ' ');
+  screen_.PutText(24, 1, blanks, kBar);
+  screen_.PutText(25, 1, blanks, kBar);
+  screen_.SetAttribute(Attribute{7, 0, false});
+  screen_.SetWindow(1, 23);
+  screen_.SetCursor(1, 1);
+  screen_.SetCursorVisible(true);
+  StatusLine();
+}
+
+}  // namespace soe
