@@ -271,6 +271,8 @@ void LocalScreen::SelectGraphicRendition() {
       pen_.blink = false;
     } else if (p >= 30 && p <= 37) {
       pen_.fg = static_cast<uint8_t>(bright | kAnsiToPc[p - 30]);
+    } else if (p >= 90 && p <= 97) {  // the bright colours without bold
+      pen_.fg = static_cast<uint8_t>(8 | kAnsiToPc[p - 90]);
     } else if (p == 39) {
       pen_.fg = static_cast<uint8_t>(bright | 7);
     } else if (p >= 40 && p <= 47) {

@@ -60,6 +60,7 @@ const std::vector<Case>& Cases() {
       {"BlinkDigitInColourSequence", Esc("[5;31;40m") + "b", 1, 2, {{1, 1, "b", Colour(4, 0, true)}}},
       {"DoubledSequenceGivesBrightBlink", Esc("[1;31;40m") + Esc("[5;31;40m") + "b", 1, 2,
        {{1, 1, "b", Colour(12, 0, true)}}},
+      {"BrightForegroundWithoutBold", Esc("[0;93;44m") + "b", 1, 2, {{1, 1, "b", Colour(14, 1)}}},
       {"ResetReturnsToGreyOnBlack", Esc("[1;37;41m") + Esc("[0m") + "n", 1, 2,
        {{1, 1, "n", Colour(7, 0)}}},
       {"EmptySgrResets", Esc("[1;32m") + Esc("[m") + "n", 1, 2, {{1, 1, "n", Colour(7, 0)}}},
