@@ -3,8 +3,11 @@
 // to it at the end. One per session, owned by the session object.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "dropfiles/text_drop_file.h"
 
 namespace soe {
 
@@ -24,14 +27,16 @@ inline constexpr int kDoor32Sys = 11;
 }  // namespace dropfile
 
 // What the reader saw, held so that the write-back can give back every
-// line or byte the door does not interpret, unchanged.
+// line or byte the door does not interpret, unchanged, to the files that
+// were actually read.
 struct DropFileImage {
-  std::vector<std::string> lines;    // text formats: lines as read, no line ends
-  bool crlf = true;                  // line end the file came with
-  int lineCount = 0;                 // lines the file actually had
-  std::vector<uint8_t> record;       // binary formats: the whole record
-  std::vector<uint8_t> userRecord;   // PCBoard user-file record
-  std::vector<uint8_t> extra;        // any further binary part a format needs
+  std::filesystem::path path;           // the drop file as found at start-up
+  TextDropFile text;                    // text formats: the lines as read
+  std::vector<uint8_t> pcboardSys;      // both PCBoard formats: the 128-byte record
+  std::filesystem::path pcboardSysPath;
+  std::vector<uint8_t> userRecord;      // both PCBoard formats: the 400-byte record
+  std::filesystem::path userFilePath;
+  std::vector<uint8_t> usersSys;        // USERS.SYS: the 258- or 285-byte record
 };
 
 struct DoorUser {
