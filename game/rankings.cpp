@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "game/rankings.h"
+
 #include "game/game.h"
 
 namespace soe {
@@ -11,27 +13,6 @@ namespace {
 constexpr int kFirstLineRow = 10;
 constexpr int kLinesPerScreen = 10;
 constexpr size_t kAliasField = 18;
-
-struct RankingEntry {
-  PlayerRecord player;
-  size_t position;  // in the player file
-};
-
-// Experience descending; of equal experience the later record first.
-// Retired characters ("DELETED" exactly) and experience of 0 or less are
-// never listed.
-std::vector<RankingEntry> RankingOrder(std::vector<PlayerRecord> players) {
-  std::vector<RankingEntry> entries;
-  for (size_t i = 0; i < players.size(); ++i) {
-    if (TrimTrailingBlanks(players[i].Alias) == kDeletedName || players[i].Experience <= 0) continue;
-    entries.push_back({std::move(players[i]), i});
-  }
-  std::sort(entries.begin(), entries.end(), [](const RankingEntry& a, const RankingEntry& b) {
-    if (a.player.Experience != b.player.Experience) return a.player.Experience > b.player.Experience;
-    return a.position > b.position;
-  });
-  return entries;
-}
 
 void PrintAt(Game& game, std::string text, int row, int column, int fg) {
   game.printText = std::move(text);
@@ -55,6 +36,19 @@ void PrintRankingLine(Game& game, const PlayerRecord& p, int row) {
 }
 
 }  // namespace
+
+std::vector<RankingEntry> RankingOrder(std::vector<PlayerRecord> players) {
+  std::vector<RankingEntry> entries;
+  for (size_t i = 0; i < players.size(); ++i) {
+    if (TrimTrailingBlanks(players[i].Alias) == kDeletedName || players[i].Experience <= 0) continue;
+    entries.push_back({std::move(players[i]), i});
+  }
+  std::sort(entries.begin(), entries.end(), [](const RankingEntry& a, const RankingEntry& b) {
+    if (a.player.Experience != b.player.Experience) return a.player.Experience > b.player.Experience;
+    return a.position > b.position;
+  });
+  return entries;
+}
 
 NextStep Game::ShowRankings() {
   ShowScreen("ranks.ans");

@@ -1,0 +1,111 @@
+// Start-up, the main menu, quitting and the error handler, as whole
+// sessions.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/game/game_session.h"
+
+namespace soe::test {
+namespace {
+
+struct KnownCaller : ::testing::Test {
+  KnownCaller() {
+    s.WritePlayers({Character("Ann", "Ann", 1)});
+    s.harness.dir.Write("umn.dat", " 2 \r\n");
+  }
+  GameSession s{"Ann"};
+};
+
+TEST_F(KnownCaller, LowerCaseQQuitsSavingOnlineN) {
+  s.Type({"q"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_EQ(s.Players()[0].Online, 'N');
+  EXPECT_NE(s.SeenText().find("Thank you for using "), std::string::npos);
+}
+
+TEST_F(KnownCaller, OtherKeysAreAskedForAgainWithoutRedrawing) {
+  s.harness.caller.SetHangUpWhenDone(false);
+  s.Type({"z", "7", "\r"});
+  s.Play();  // ends on the keyboard timeout
+  EXPECT_EQ(s.TimesShown("main.ans"), 1);
+  EXPECT_EQ(s.Players()[0].Online, 'Y');
+}
+
+TEST_F(KnownCaller, CarrierDropAtTheMainMenuSavesOnlineN) {
+  s.Type({});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_EQ(s.TimesShown("main.ans"), 1);
+  EXPECT_EQ(s.Players()[0].Online, 'N');
+}
+
+TEST_F(KnownCaller, ActivityKeysComeBackToTheMenu) {
+  s.Type({"b", "i", "t", "v", "a", "w", "q"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_EQ(s.TimesShown("main.ans"), 7);
+}
+
+TEST_F(KnownCaller, MissingScreenSaysFileNotFoundAndTheGameGoesOn) {
+  std::filesystem::remove(s.harness.dir / "ANSI" / "main.ans");
+  s.Type({"q"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_NE(s.SeenText().find("File not found!"), std::string::npos);
+  EXPECT_EQ(s.Players()[0].Online, 'N');
+}
+
+TEST(StartUp, BbsNameIsCentredInItsFortyColumnsOnTheOpeningScreen) {
+  const struct {
+    std::string name;
+    int column;
+  } cases[] = {
+      {"Eld Test BB", 39 + 14},        // 14.5 goes to the even 14
+      {"Twelve chars", 39 + 14},
+      {std::string(40, 'x'), 39},
+      {std::string(45, 'y'), 39},
+  };
+  for (const auto& c : cases) {
+    GameSession s("Ann", c.name);
+    s.WritePlayers({Character("Ann", "Ann", 1)});
+    s.Type({"q"});
+    EXPECT_EQ(s.Play(), 0);
+    const LocalScreen opening = s.ScreenBefore("main.ans", 1);
+    const std::string shown = c.name.substr(0, std::min<size_t>(c.name.size(), 80 - c.column + 1));
+    EXPECT_EQ(TextAt(opening, 22, c.column, shown.size()), shown) << c.name;
+    EXPECT_EQ(opening.At(22, c.column).attr.bg, 1) << c.name;
+  }
+}
+
+TEST(GameError, AnUnreadableCounterEndsThroughTheErrorLogWithStatusOne) {
+  GameSession s("Newcomer");
+  s.harness.dir.Write("umn.dat", "garbage\r\n");
+  s.harness.dir.Write("sagas.err", "Sagas of Eld Error: ERROR #61 on 03-13-2026 at 22:05:07\r\n");
+  s.Type({"Ivo\r", "y"});
+  EXPECT_EQ(s.Play(), 1);
+
+  const std::string log = s.Read("sagas.err");
+  EXPECT_TRUE(std::regex_match(log, std::regex("Sagas of Eld Error: ERROR #61 on 03-13-2026 at 22:05:07\r\n"
+                                               "Sagas of Eld Error: ERROR #62 on 03-14-2026 at "
+                                               "10:[0-9][0-9]:[0-9][0-9]\r\n")))
+      << log;
+  EXPECT_TRUE(s.Players().empty());  // nothing was written for the new caller
+  EXPECT_NE(s.SeenText().find("An ERROR has occurred...Exiting Sagas of Eld"), std::string::npos);
+  EXPECT_EQ(s.Read("umn.dat"), "garbage\r\n");
+}
+
+TEST(GameError, BadRecordLengthFileLosesNoRecord) {
+  GameSession s("Bert");
+  s.WritePlayers({Character("Ann", "Ann", 1), Character("Bert", "Bert", 2)});
+  s.harness.dir.Write("player.dat", s.Read("player.dat") + "short");
+  s.harness.dir.Write("umn.dat", " 3 \r\n");
+  s.Type({"q"});
+  EXPECT_EQ(s.Play(), 0);
+  const auto players = s.Players();
+  ASSERT_EQ(players.size(), 2u);
+  EXPECT_EQ(players[0].Alias, "Ann");
+  EXPECT_EQ(players[1].Alias, "Bert");
+  EXPECT_EQ(s.Read("player.dat").substr(2 * kPlayerRecordSize), "short");
+}
+
+}  // namespace
+}  // namespace soe::test

@@ -1,0 +1,49 @@
+// The game's number formatting and yes/no pattern.
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "tests/game/game_session.h"
+
+namespace soe::test {
+namespace {
+
+TEST(FormatThousands, GroupsDigitsAndRightAlignsInElevenColumns) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"0", "          0"},          {"5", "          5"},         {"999", "        999"},
+      {"1000", "      1,000"},      {"-100", "       -100"},      {"-1000", "     -1,000"},
+      {"123456789", "123,456,789"}, {"1000000", "  1,000,000"},   {"2147483647", "2,147,483,647"},
+      {"-2147483648", "-2,147,483,648"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Game::FormatThousands(c.in), c.out) << c.in;
+}
+
+TEST(YesNo, OtherKeysRepeatTheQuestionAtTheSamePlace) {
+  GameSession s("Newcomer");
+  s.Type({"Ivo\r", "x", "?", "Y", " ", "q"});
+  EXPECT_EQ(s.Play(), 0);
+  const std::string seen = s.SeenText();
+  size_t count = 0;
+  for (size_t at = seen.find("Ivo is the name you want?"); at != std::string::npos;
+       at = seen.find("Ivo is the name you want?", at + 1))
+    ++count;
+  EXPECT_EQ(count, 3u);
+  const LocalScreen welcome = s.ScreenBefore("instruct.ans", 1);
+  EXPECT_EQ(TextAt(welcome, 15, 5, 34), "Ivo is the name you want? (Y/N)   ");
+  EXPECT_EQ(TextAt(welcome, 13, 45, 3), "Ivo");
+}
+
+// After the caller hangs up, a question without a default is not asked
+// again and again: the game ends, and a new caller has nothing saved.
+TEST(YesNo, CarrierLostDuringCreationEndsWithoutACharacter) {
+  GameSession s("Newcomer");
+  s.Type({"Ivo\r"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_TRUE(s.Players().empty());
+}
+
+}  // namespace
+}  // namespace soe::test
