@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "platform/run_time_error.h"
+#include "tests/dropfiles/drop_file_fixture.h"
+
+namespace soe::test {
+namespace {
+
+// A DOOR.SYS in the form the door writes back, so a round trip changes
+// only the time left (lines 18 and 19).
+std::vector<std::string> DoorSys() {
+  return {"COM2:",         "38400",        "8",           "3",          "115200",
+          "Y",             "N",            "Y",           "N",          "Ada Lovelace",
+          "London, UK",    "555-0100",     "555-0101",    "SECRET",     "110",
+          "57",            "03-15-96",     "3600",        "60",         "GR",
+          "24",            "N",            "1,2,3",       "2",          "12-31-99",
+          "42",            "Z",            "5",           "7",          "100",
+          "2048",          "12-10-15",     "C:\\BBS\\",   "C:\\GEN\\",  "Sysop Sam",
+          "Countess",      "02:00",        "Y",           "Y",          "N",
+          "7",             "9",            "03-14-96",    "09:45",      "21:30",
+          "10",            "2",            "300",         "400",        "Nice caller",
+          "4",             "12"};
+}
+
+TEST_F(DropFileTest, DoorSysFillsTheCallerRecord) {
+  dir.Write("DOOR.SYS", JoinLines(DoorSys()));
+  Read("DOOR.SYS");
+  EXPECT_EQ(user.dropFileType, dropfile::kDoorSys);
+  EXPECT_EQ(user.comPort, 2);
+  EXPECT_EQ(user.connectSpeed, "38400");
+  EXPECT_EQ(user.localMode, 0);
+  EXPECT_EQ(user.nodeNumber, 3);
+  EXPECT_EQ(user.portSpeed, "115200");
+  EXPECT_EQ(user.localDisplay, -1);
+  EXPECT_EQ(user.printerOn, 0);
+  EXPECT_EQ(user.pageBell, -1);
+  EXPECT_EQ(user.userName, "Ada Lovelace");
+  EXPECT_EQ(user.firstName, "Ada");
+  EXPECT_EQ(user.location, "London, UK");
+  EXPECT_EQ(user.password, "SECRET");
+  EXPECT_EQ(user.securityLevel, 110);
+  EXPECT_EQ(user.timesOn, 57);
+  EXPECT_EQ(user.lastDateOn, "03-15-96");
+  EXPECT_EQ(user.minutesLeft, 60);
+  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_EQ(user.userRecordNumber, 42);
+  EXPECT_EQ(user.uploads, 5);
+  EXPECT_EQ(user.downloads, 7);
+  EXPECT_EQ(user.aliasName, "Countess");
+  EXPECT_EQ(user.errorCorrected, 1);
+  EXPECT_EQ(user.logonTime, "09:45");
+  EXPECT_EQ(user.logonMinute, 585);
+  EXPECT_EQ(user.messagesLeft, 12);
+}
+
+TEST_F(DropFileTest, DoorSysRoundTripChangesOnlyTheTimeLeft) {
+  dir.Write("DOOR.SYS", JoinLines(DoorSys()));
+  Read("DOOR.SYS");
+  WriteBack(42);
+  std::vector<std::string> expected = DoorSys();
+  expected[17] = "2520";  // seconds left now
+  expected[18] = "42";
+  EXPECT_EQ(dir.Read("DOOR.SYS"), JoinLines(expected));
+}
+
+TEST_F(DropFileTest, DoorSysKeepsItsLineCountAndLineEnds) {
+  struct Case {
+    size_t lines;
+    bool emptyLine33;
+    bool crlf;
+  };
+  for (const Case& c : std::vector<Case>{{52, true, true}, {52, false, false}, {33, false, true},
+                                         {32, false, false}, {20, false, true}}) {
+    SCOPED_TRACE(c.lines);
+    std::vector<std::string> lines = DoorSys();
+    if (c.emptyLine33) lines[32] = "";
+    lines.resize(c.lines);
+    dir.Write("DOOR.SYS", JoinLines(lines, c.crlf));
+    user = {};
+    Read("DOOR.SYS");
+    WriteBack(42);
+    const auto back = SplitDropFileLines(ReadBytes("DOOR.SYS"), 100);
+    EXPECT_EQ(back.Count(), std::max<size_t>(c.lines, 32));
+    EXPECT_EQ(back.crlf, c.crlf);
+    EXPECT_EQ(back.Line(33), c.lines >= 33 && !c.emptyLine33 ? "C:\\BBS\\" : "");
+  }
+}
+
+TEST_F(DropFileTest, DoorSysLocalPortsAndCaseOfFlags) {
+  std::vector<std::string> lines = DoorSys();
+  lines[0] = "local";
+  lines[5] = "y";    // lower case: not the local display flag
+  lines[19] = "rip";  // upper-cased first: colour
+  lines[43] = "";    // no logon time: the clock's
+  dir.Write("DOOR.SYS", JoinLines(lines));
+  Read("DOOR.SYS");
+  EXPECT_EQ(user.comPortName, "COM0:");
+  EXPECT_EQ(user.comPort, 0);
+  EXPECT_EQ(user.connectSpeed, "LOCAL");
+  EXPECT_EQ(user.localMode, 1);
+  EXPECT_EQ(user.localDisplay, 0);
+  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_EQ(user.graphicsText, "RIP");
+  EXPECT_EQ(user.logonTime, "10:30");
+  EXPECT_EQ(user.logonMinute, 630);
+  WriteBack(5);
+  EXPECT_EQ(SplitDropFileLines(ReadBytes("DOOR.SYS"), 52).Line(1), "COM0:");
+
+  lines[0] = "COM16:";
+  dir.Write("DOOR.SYS", JoinLines(lines));
+  user = {};
+  Read("DOOR.SYS");
+  EXPECT_EQ(user.localMode, 1);
+  EXPECT_EQ(user.comPort, 0);
+}
+
+TEST_F(DropFileTest, DoorSysNumbersTooLargeAreClampedAndWrittenBackAsRead) {
+  std::vector<std::string> lines = DoorSys();
+  lines[15] = "40000";        // times on, an int16
+  lines[27] = "3000000000";   // uploads, an int32
+  lines[17] = "unlimited";    // not a number: left as it was
+  dir.Write("DOOR.SYS", JoinLines(lines));
+  Read("DOOR.SYS");
+  EXPECT_EQ(user.timesOn, 32767);
+  EXPECT_EQ(user.uploads, 2147483647);
+  WriteBack(42);
+  const auto back = SplitDropFileLines(ReadBytes("DOOR.SYS"), 52);
+  EXPECT_EQ(back.Line(16), "40000");
+  EXPECT_EQ(back.Line(28), "3000000000");
+  EXPECT_EQ(back.Line(18), "unlimited");
+}
+
+TEST_F(DropFileTest, DoorSysShortFileReadsWithEmptyFields) {
+  dir.Write("DOOR.SYS", "COM1:\n2400\n");
+  Read("DOOR.SYS");
+  EXPECT_EQ(user.connectSpeed, "2400");
+  EXPECT_EQ(user.userName, "");
+  EXPECT_EQ(user.minutesLeft, 0);
+  EXPECT_EQ(user.securityLevel, 0);
+}
+
+TEST_F(DropFileTest, DoorSysIsFoundInAnyCase) {
+  dir.Write("door.sys", JoinLines(DoorSys()));
+  Read("DOOR.SYS");
+  EXPECT_EQ(user.userName, "Ada Lovelace");
+  WriteBack(42);
+  EXPECT_FALSE(dir.Exists("DOOR.SYS"));
+  EXPECT_EQ(SplitDropFileLines(ReadBytes("door.sys"), 52).Line(19), "42");
+}
+
+TEST_F(DropFileTest, MissingDoorSysShowsTheErrorAndEndsWith53At30) {
+  try {
+    Read("DOOR.SYS");
+    FAIL() << "no error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number(), 53);
+    EXPECT_EQ(e.location(), 30);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{"Error reading System File!!"});
+}
+
+}  // namespace
+}  // namespace soe::test
