@@ -1,0 +1,276 @@
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/screen_renderer.h"
+
+namespace soe {
+
+namespace {
+
+// Calls `call` again while it fails with EINTR.
+template <typename F>
+auto RetryOnInterrupt(F&& call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+// How long the rest of a key sequence may take after its ESC.
+constexpr int kEscapeWaitMilliseconds = 50;
+// How long a frame may wait for a terminal that does not take output
+// before it is dropped (and the next one drawn whole).
+constexpr int kWriteWaitMilliseconds = 1000;
+constexpr const char* kDefaultShell = "/bin/sh";
+
+// Opens a terminal by path for our own use: never as a controlling
+// terminal, never inherited, never blocking the door.
+int OpenTerminal(const std::string& path) {
+  const int fd = RetryOnInterrupt(
+      [&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
+  if (fd < 0) return -1;
+  if (!::isatty(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The terminal the program runs in, when standard input is one (or, for a
+// LOCAL run, the controlling terminal).
+int OpenOwnTerminal(bool localRun) {
+  if (::isatty(STDIN_FILENO)) {
+    if (const char* name = ::ttyname(STDIN_FILENO)) {
+      const int fd = OpenTerminal(name);
+      if (fd >= 0) return fd;
+    }
+  }
+  return localRun ? OpenTerminal("/dev/tty") : -1;
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa {}, sb {};
+  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return false;
+  if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+termios RawMode(termios mode) {
+  mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+// The signals the shell starts with: as for any program the sysop runs.
+void ResetSignalsForChild() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP}) {
+    ::sigaction(sig, &byDefault, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+class DetachedConsole : public ConsoleTerminal {
+ public:
+  bool Attached() const override { return false; }
+  int ReadKey() override { return 0; }
+  void FlushKeys() override {}
+  void Present(const LocalScreen&) override {}
+  bool RunShell() override { return false; }
+  int PollDescriptor() const override { return -1; }
+  bool InputBuffered() const override { return false; }
+};
+
+class TtyConsole : public ConsoleTerminal {
+ public:
+  TtyConsole(int fd, std::string shell) : fd_(fd), shell_(std::move(shell)) {
+    raw_ = ::tcgetattr(fd_, &saved_) == 0 && EnterRawMode();
+  }
+  ~TtyConsole() override { Detach(); }
+  TtyConsole(const TtyConsole&) = delete;
+  TtyConsole& operator=(const TtyConsole&) = delete;
+
+  bool Attached() const override { return fd_ >= 0; }
+  int PollDescriptor() const override { return fd_; }
+  bool InputBuffered() const override { return decoder_.HasKey(); }
+
+  int ReadKey() override {
+    if (!decoder_.HasKey()) ReadAvailable();
+    // Only a pending ESC makes the console wait, and only that short.
+    if (!decoder_.HasKey() && decoder_.Pending()) {
+      if (WaitReadable(kEscapeWaitMilliseconds)) ReadAvailable();
+      if (!decoder_.HasKey() && decoder_.Pending()) decoder_.Expire();
+    }
+    return decoder_.TakeKey();
+  }
+
+  void FlushKeys() override {
+    ReadAvailable();
+    decoder_.Clear();
+  }
+
+  void Present(const LocalScreen& screen) override {
+    if (fd_ < 0) return;
+    if (drawn_ == &screen && drawnGeneration_ == screen.Generation()) return;
+    const std::string bytes = renderer_.Render(screen);
+    drawn_ = &screen;
+    drawnGeneration_ = screen.Generation();
+    if (!WriteFrame(bytes)) renderer_.Forget();
+  }
+
+  bool RunShell() override {
+    if (fd_ < 0) return false;
+    WriteFrame("\x1b[0m\x1b[2J\x1b[H\x1b[?25h");
+    if (raw_) ::tcsetattr(fd_, TCSANOW, &saved_);
+    RunShellAndWait();
+    if (raw_) EnterRawMode();
+    decoder_.Clear();
+    renderer_.Forget();
+    drawn_ = nullptr;
+    return true;
+  }
+
+  void ReleaseIfUsing(int fd) override {
+    if (fd_ >= 0 && SameFile(fd, fd_)) Detach();
+  }
+
+ private:
+  bool EnterRawMode() {
+    const termios raw = RawMode(saved_);
+    return ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+  }
+
+  // Reads every byte the terminal has now; a hang-up detaches.
+  void ReadAvailable() {
+    char buffer[256];
+    while (fd_ >= 0) {
+      const ssize_t n = RetryOnInterrupt([&] { return ::read(fd_, buffer, sizeof buffer); });
+      if (n > 0) {
+        decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      Detach();  // end of file or an error: the terminal is gone
+    }
+  }
+
+  bool WaitReadable(int milliseconds) const { return WaitFor(POLLIN, milliseconds); }
+
+  bool WaitFor(short events, int milliseconds) const {
+    if (fd_ < 0) return false;
+    pollfd p{fd_, events, 0};
+    return RetryOnInterrupt([&] { return ::poll(&p, 1, milliseconds); }) > 0 &&
+           (p.revents & events) != 0;
+  }
+
+  // The whole frame in as few writes as the terminal allows; false when it
+  // could not be sent whole.
+  bool WriteFrame(std::string_view bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size() && fd_ >= 0) {
+      const ssize_t n = RetryOnInterrupt(
+          [&] { return ::write(fd_, bytes.data() + sent, bytes.size() - sent); });
+      if (n > 0) {
+        sent += static_cast<size_t>(n);
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!WaitFor(POLLOUT, kWriteWaitMilliseconds)) return false;
+      } else {
+        Detach();
+      }
+    }
+    return sent == bytes.size();
+  }
+
+  void RunShellAndWait() {
+    const std::string shell = shell_.empty() ? kDefaultShell : shell_;
+    std::vector<char*> argv{const_cast<char*>(shell.c_str()), nullptr};
+    // As system() does: the sysop's Ctrl-C in the shell is the shell's.
+    struct sigaction ignore {}, oldInt {}, oldQuit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    ::sigaction(SIGQUIT, &ignore, &oldQuit);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Only async-signal-safe calls from here to exec.
+      ResetSignalsForChild();
+      ::dup2(fd_, STDIN_FILENO);
+      ::dup2(fd_, STDOUT_FILENO);
+      ::dup2(fd_, STDERR_FILENO);
+      const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+      if (flags >= 0) ::fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+      ::execv(argv[0], argv.data());
+      static constexpr char kFailed[] = "\r\nThe shell could not be started.\r\n";
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kFailed, sizeof kFailed - 1);
+      ::_exit(127);
+    }
+    if (child > 0) {
+      int status = 0;
+      RetryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
+    }
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    // The shell shared our open file description; keep it non-blocking.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+  }
+
+  // Gives the terminal back as it was found.
+  void Detach() {
+    if (fd_ < 0) return;
+    static constexpr char kPlain[] = "\x1b[0m\x1b[?25h";
+    [[maybe_unused]] const ssize_t ignored = ::write(fd_, kPlain, sizeof kPlain - 1);
+    if (raw_) ::tcsetattr(fd_, TCSANOW, &saved_);
+    raw_ = false;
+    ::close(fd_);
+    fd_ = -1;
+    decoder_.Clear();
+  }
+
+  int fd_;
+  std::string shell_;
+  termios saved_{};
+  bool raw_ = false;
+  KeyDecoder decoder_;
+  ScreenRenderer renderer_;
+  const LocalScreen* drawn_ = nullptr;
+  uint64_t drawnGeneration_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleTerminal> OpenLocalConsole(const Environment& environment, bool localRun) {
+  int fd = -1;
+  if (localRun) {
+    fd = OpenOwnTerminal(true);
+  } else if (const auto named = environment.Get("SOE_CONSOLE"); named && !named->empty()) {
+    fd = OpenTerminal(*named);
+  } else {
+    fd = OpenOwnTerminal(false);
+  }
+  if (fd < 0) return MakeDetachedConsole();
+  return std::make_unique<TtyConsole>(fd, environment.Get("SHELL").value_or(""));
+}
+
+std::unique_ptr<ConsoleTerminal> MakeDetachedConsole() { return std::make_unique<DetachedConsole>(); }
+
+}  // namespace soe
