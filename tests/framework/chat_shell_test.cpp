@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "tests/framework/session_fixture.h"
+
+namespace soe::test {
+namespace {
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A remote caller who keeps the line up and whose screen the tests read.
+void StartCaller(SessionHarness& h) {
+  StartDoorSysSession(h);
+  h.door->exitOnCarrierLoss = 0;
+  h.door->user.ansiOn = h.door->user.colorOn = -1;
+  h.door->keyboardTimeout = 600;
+  h.door->StatusLine();
+}
+
+struct ChatCase {
+  WallTime start;
+  double seconds;
+  int minutesBack;
+};
+
+TEST(ChatTest, ChatTimeIsGivenBack) {
+  for (const ChatCase& c : {ChatCase{{2026, 3, 14, 10, 58, 0, 0}, 7 * 60, 7},
+                            ChatCase{{2026, 3, 14, 23, 58, 0, 0}, 5 * 60, 5}}) {
+    SessionHarness h;
+    h.clock.SetWall(c.start);
+    PrepareLocalCaller(*h.door);
+    h.door->keyboardTimeout = 600;
+    h.door->doorStartMinute = static_cast<int16_t>(c.start.MinuteOfDay());
+    h.door->user.logonMinute = h.door->doorStartMinute;
+    h.door->StatusLine();
+    h.console.Press(key::kF10).Press(key::kEscape, c.seconds).Press(key::kEnter).Press('q');
+    h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+    EXPECT_EQ(h.door->sysopTimeAdjust, -c.minutesBack);
+    EXPECT_EQ(h.door->inputResult, "q");
+    EXPECT_EQ(h.door->chatActive, 0);
+  }
+}
+
+TEST(ChatTest, SecondF10DuringAChatDoesNothing) {
+  SessionHarness h;
+  StartCaller(h);
+  h.console.Press(key::kF10).PressText("hi").Press(key::kF10).Press(key::kEscape).Press(key::kEnter);
+  h.caller.Type("x", 5);
+  h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(Count(h.caller.received(), "Sysop CHAT active at "), 1u);
+  EXPECT_EQ(Count(h.caller.received(), "Sysop CHAT ended at "), 1u);
+  EXPECT_EQ(h.door->inputResult, "x");
+}
+
+TEST(ChatTest, CallerHangingUpEndsTheChat) {
+  SessionHarness h;
+  StartCaller(h);
+  h.caller.Type("hello", 1).HangUp(1);
+  h.console.Press(key::kF10);
+  h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(h.door->carrierDropped, 1);
+  EXPECT_EQ(h.door->chatActive, 0);
+  EXPECT_EQ(h.door->user.localDisplay, -1);
+}
+
+TEST(ChatTest, ChatWithTheDisplayOffLeavesItBlank) {
+  SessionHarness h;
+  StartCaller(h);
+  h.door->ToggleLocalDisplay();
+  h.console.Press(key::kF10).Press(key::kEscape, 1).Press(key::kEnter);
+  h.caller.Type("x", 5);
+  h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(h.door->user.localDisplay, 0);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(h.door->screen().RowText(row), std::string(80, ' ')) << row;
+}
+
+TEST(RestoreScreenTest, RepaintsRowsOneToTwentyThreeWithTheirColours) {
+  SessionHarness h;
+  StartCaller(h);
+  DoorSession& door = *h.door;
+  door.ClearScreen(0);
+  door.DoorPrint("Red on blue", 12, 1, 0, 0, 1, 1, 0, 0, 0, 0);
+  door.DoorPrint("blinking", 14, 0, 1, 0, 1, 20, 0, 0, 0, 0);
+  door.DoorPrint("x", 7, 0, 0, 0, 12, 80, 0, 0, 0, 0);
+  door.DoorPrint("}last{ row", 10, 2, 0, 0, 23, 1, 0, 0, 0, 0);
+  ScreenCells saved;
+  door.SaveScreen(saved, 0, 1);
+  door.ClearScreen(3);
+  h.caller.ClearReceived();
+  door.RestoreScreen(saved);
+  for (int row = 1; row <= 23; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const Cell& want = saved[static_cast<size_t>((row - 1) * 80 + col - 1)];
+      EXPECT_EQ(h.caller.screen().At(row, col), want) << row << "," << col;
+      EXPECT_EQ(door.screen().At(row, col), want) << row << "," << col;
+    }
+  }
+  // The sysop's rows are not the caller's.
+  EXPECT_EQ(h.caller.screen().RowText(24), std::string(80, ' '));
+}
+
+TEST(ShellTest, ShellRunsOnTheConsoleAndTheScreenComesBack) {
+  SessionHarness h;
+  StartCaller(h);
+  DoorSession& door = *h.door;
+  door.DoorPrint("before the shell", 11, 0, 0, 0, 4, 5, 0, 0, 0, 0);
+  ScreenCells before;
+  door.SaveScreen(before, 0, 1);
+  h.console.Press(key::kF5).Press(key::kEnter, 2);
+  h.caller.Type("k", 5);
+  door.DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(h.console.shells(), 1);
+  EXPECT_NE(h.caller.received().find("Sysop has exited to DOS ..."), std::string::npos);
+  EXPECT_NE(h.caller.received().find("I'm back. Thanks for waiting!"), std::string::npos);
+  EXPECT_EQ(h.caller.screen().RowText(4).substr(4, 16), "before the shell");
+  EXPECT_EQ(h.caller.screen().At(4, 5).attr, before[3 * 80 + 4].attr);
+  EXPECT_EQ(door.inputResult, "k");
+}
+
+TEST(ShellTest, NoConsoleMeansNoShell) {
+  SessionHarness h;
+  ScriptedConsole detached(false);
+  h.door = std::make_unique<DoorSession>(
+      DoorPlatform{h.clock, detached, h.links, h.environment, h.random, h.dir.path()});
+  StartCaller(h);
+  h.caller.ClearReceived();
+  h.door->HandleSysopKey(key::kF5);
+  EXPECT_EQ(detached.shells(), 0);
+  EXPECT_EQ(h.caller.received(), "");
+  h.door.reset();  // before the console it borrows
+}
+
+}  // namespace
+}  // namespace soe::test
