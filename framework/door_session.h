@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dropfiles/door_user.h"
+#include "framework/caller_escape_filter.h"
 #include "platform/caller_link.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -154,6 +155,8 @@ class DoorSession {
   const LocalScreen& screen() const { return screen_; }
   CallerLink* link() { return link_.get(); }
   ConsoleTerminal& console() { return platform_.console; }
+  // Tests hand the session a caller link without running the start-up.
+  void AttachLinkForTest(std::unique_ptr<CallerLink> link) { link_ = std::move(link); }
 
  private:
   // Helpers shared between the implementation files.
@@ -188,6 +191,32 @@ class DoorSession {
   void ToggleSysopFlag(std::string_view letter);
   // Chat and shell (chat.cpp, shell.cpp).
   void ReturnToSavedCursor(int16_t row, int16_t col);
+  // Output (door_output.cpp).
+  std::string ColourSequence(int fg, int bg, bool blink) const;
+  // The coloured form of `text` (colour codes turned into sequences when
+  // `interpretCodes`); `plain` receives what it shows.
+  std::string ColouredText(std::string_view text, int fg, int bg, bool blink, bool interpretCodes,
+                           std::string& plain) const;
+  void EraseAt(int row, int col, const std::string& sequence);
+  // Input (door_input.cpp).
+  struct InputCall;
+  unsigned char ReceiveCallerKey();
+  void RedrawStatusOnMark();
+  void EraseTyped(InputCall& call);
+  void EraseLocalCellBeforeCursor();
+  // True when the character ends the input.
+  bool TypeCharacter(InputCall& call, unsigned char ch);
+  // False when the line cannot be wrapped because the list of wrapped
+  // lines is full: the input then ends.
+  bool WrapLastWord(InputCall& call);
+  void FinishInput(InputCall& call);
+  // Supervision (supervision.cpp).
+  void MarkActivity();
+  long long WholeSecondsSince(double monotonic) const;
+  int EffectiveKeyboardTimeout() const;
+  // The link's send stall limit follows keyboardTimeout.
+  void ApplySendStallLimit();
+  void RecheckCarrier(long long idle);
 
   DoorPlatform platform_;
   LocalScreen screen_;
@@ -195,6 +224,12 @@ class DoorSession {
   int32_t statusMarkSecond_ = -1;
   double doorStartMonotonic_ = 0;
   double lastActivityMonotonic_ = 0;
+  CallerEscapeFilter callerEscapes_;
+  // Where the door's start minute began on the monotonic clock, and the
+  // start it was found for.
+  double accountsAnchor_ = 0;
+  int16_t accountsStartMinute_ = -1;
+  double accountsStartMonotonic_ = -1;
 };
 
 }  // namespace soe

@@ -1,0 +1,223 @@
+// All waiting for keys: the caller's and the sysop's keys read together,
+// echoed, edited and wrapped, while the call is supervised between keys.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/door_session.h"
+#include "platform/console.h"
+
+namespace soe {
+namespace {
+
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kEscape = 27;
+constexpr unsigned char kDelete = 127;
+constexpr size_t kMaxWrappedLines = 20;
+constexpr int kStatusInterval = 30;
+constexpr int kLastColumn = 80;
+
+}  // namespace
+
+// The state of one DoorInput call; a chat runs its own calls inside it.
+struct DoorSession::InputCall {
+  int maxLen = 0;
+  int fg = 0;
+  int bg = 0;
+  int autoReturn = 0;
+  int echo = 0;
+  int startCol = 1;
+  std::vector<std::string> wrapLines;
+
+  size_t Held(const std::string& current) const {
+    size_t held = current.size();
+    for (const std::string& line : wrapLines) held += line.size();
+    return held;
+  }
+};
+
+void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int autoReturn,
+                            std::string_view prompt, int promptFg, int promptBg, int row, int col,
+                            int echo) {
+  screen_.SetCursorVisible(true);
+  inputResult.clear();
+  MarkActivity();
+  const double start = MonotonicNow();
+  const long long limit = std::llabs(static_cast<long long>(waitLimit));
+  DoorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
+  // Typing starts where the prompt left the cursor.
+  InputCall call{maxLen, fg, bg, autoReturn, echo, cursorCol, {}};
+
+  for (;;) {
+    CheckIdle(lastActivity);
+    RedrawStatusOnMark();
+    unsigned char fromCaller = 0;
+    if (user.localMode == 0) {
+      if (PollCarrier()) CarrierLost();
+      fromCaller = ReceiveCallerKey();
+    } else if (carrierDropped == 0 && PollCarrier()) {
+      // A hang-up signal in a local run ends it the same way.
+      CarrierLost();
+    }
+    if (exitOnCarrierLoss == 0 && carrierDropped == 1) return;
+
+    const int localKey = platform_.console.ReadKey();
+    // Extended keys (scan code x 256) are never typed characters.
+    const unsigned char localChar = localKey > 0 && localKey < 256 ? static_cast<unsigned char>(localKey) : 0;
+
+    if (fromCaller == kBackspace || localChar == kBackspace) EraseTyped(call);
+    if (fromCaller == kEnter || localChar == kEnter) {
+      FinishInput(call);
+      return;
+    }
+    if ((fromCaller >= 32 || localChar >= 32) && fromCaller <= 127 && localChar <= 127) {
+      MarkActivity();
+      if (TypeCharacter(call, localChar >= 32 ? localChar : fromCaller)) {
+        FinishInput(call);
+        return;
+      }
+    }
+
+    if (localKey != 0) {
+      MarkActivity();
+      if (chatActive == 1 && localKey == kEscape) {
+        inputResult = std::string(1, static_cast<char>(kEscape));
+        return;
+      }
+      HandleSysopKey(localKey);
+    }
+    if (limit != 0 && WholeSecondsSince(start) > limit) {
+      inputResult = "-1";
+      return;
+    }
+    PresentLocal();
+    WaitForInputOrSecond();
+  }
+}
+
+unsigned char DoorSession::ReceiveCallerKey() {
+  if (link_ == nullptr) return 0;
+  const unsigned char byte = link_->SerialReceive();
+  if (byte == 0 || callerEscapes_.Swallow(byte, MonotonicNow())) return 0;
+  // Many terminals send DEL for their Backspace key.
+  return byte == kDelete ? kBackspace : byte;
+}
+
+void DoorSession::RedrawStatusOnMark() {
+  const int32_t now = SecondsOfDay();
+  if (now % kStatusInterval != 0) {
+    statusMarkSecond_ = -1;
+  } else if (statusMarkSecond_ != now) {
+    statusMarkSecond_ = now;
+    StatusLine();
+  }
+}
+
+void DoorSession::EraseTyped(InputCall& call) {
+  if (!inputResult.empty()) {
+    if (user.localDisplay == -1) EraseLocalCellBeforeCursor();
+    SendToCaller("\b \b");
+    if (--cursorCol < 1) {
+      cursorCol = kLastColumn;
+      cursorRow = static_cast<int16_t>(std::max(1, cursorRow - 1));
+    }
+    inputResult.pop_back();
+    screen_.SetCursor(cursorRow, cursorCol);
+    return;
+  }
+  if (call.wrapLines.empty()) return;
+  // The line wrapped last comes back, its trailing space with it.
+  inputResult = call.wrapLines.back();
+  call.wrapLines.pop_back();
+  const int lineStart = call.wrapLines.empty() ? call.startCol : 1;
+  cursorCol = static_cast<int16_t>(std::min<size_t>(kLastColumn, inputResult.size() + lineStart));
+  cursorRow = static_cast<int16_t>(std::max(1, cursorRow - 1));
+  DoorPrint("", call.fg, call.bg, 0, 0, cursorRow, cursorCol, 0, 0, 0, 0);
+}
+
+void DoorSession::EraseLocalCellBeforeCursor() {
+  int row = screen_.CursorRow();
+  int col = screen_.CursorCol() - 1;
+  if (col < 1) {
+    if (row > 1) {
+      --row;
+      col = kLastColumn;
+    } else {
+      col = 1;
+    }
+  }
+  screen_.PutCell(row, col, Cell{' ', screen_.CurrentAttribute()});
+  screen_.SetCursor(row, col);
+}
+
+bool DoorSession::TypeCharacter(InputCall& call, unsigned char ch) {
+  const bool full = call.maxLen > 0 && call.Held(inputResult) >= static_cast<size_t>(call.maxLen);
+  if (full && call.autoReturn == 0) {
+    DoorPrint("", 0, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the caller's bell
+    return false;
+  }
+  const std::string typed(1, static_cast<char>(ch));
+  if (call.echo == 1) DoorPrint(typed, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
+  inputResult += typed;
+  // Only echoed text wraps: silent input must never be shown.
+  if (call.echo == 1 && cursorCol >= kLastColumn && !WrapLastWord(call)) return true;
+  return call.maxLen > 0 && call.autoReturn == 1 &&
+         call.Held(inputResult) >= static_cast<size_t>(call.maxLen);
+}
+
+bool DoorSession::WrapLastWord(InputCall& call) {
+  const size_t space = inputResult.rfind(' ');
+  if (space == std::string::npos) return true;  // one long word stays in column 80
+  // The list holds 20 lines; a 21st ends the input as Enter would.
+  if (call.wrapLines.size() >= kMaxWrappedLines) return false;
+  const size_t kept = space + 1;
+  const std::string rest = inputResult.substr(kept);
+  call.wrapLines.push_back(inputResult.substr(0, kept));
+  cursorCol = static_cast<int16_t>(cursorCol - static_cast<int>(inputResult.size()) + static_cast<int>(kept));
+  DoorPrint(std::string(rest.size(), ' '), call.fg, call.bg, 0, 0, cursorRow, cursorCol, 1, 0, 0, 0);
+  DoorPrint(rest, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
+  inputResult = rest;
+  return true;
+}
+
+void DoorSession::FinishInput(InputCall& call) {
+  if (skipInputNewline == 1) {
+    skipInputNewline = 0;
+  } else {
+    NewLine(1);
+  }
+  std::string whole;
+  for (const std::string& line : call.wrapLines) whole += line;
+  inputResult = whole + inputResult;
+}
+
+void DoorSession::WaitEnter() {
+  if (cursorRow == 23) NewLine(1);
+  const int16_t savedRow = cursorRow, savedCol = cursorCol;
+  if (user.ansiOn == -1) {
+    ClearToEol(23, 1, 0);
+    DoorPrint(" Press <%}ENTER}> to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+  } else {
+    if (cursorRow < 23) NewLine(1);
+    DoorPrint(std::string(27, ' ') + " Press <ENTER> to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  }
+  skipInputNewline = 1;
+  DoorInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  if (user.ansiOn == -1) {
+    ClearToEol(23, 1, 0);
+    cursorRow = savedRow;
+    cursorCol = savedCol;
+  }
+}
+
+void DoorSession::FlushInput(int which) {
+  if (which != 2 && link_ != nullptr) {
+    link_->SerialPurgeInput();
+    callerEscapes_.Reset();
+  }
+  if (which != 1) platform_.console.FlushKeys();
+}
+
+}  // namespace soe

@@ -1,0 +1,323 @@
+// Text output: colour codes to ANSI sequences, the caller's cursor placed
+// before every piece of text, and the same bytes mirrored on the local
+// screen.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/door_session.h"
+
+namespace soe {
+namespace {
+
+constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kTextRows = 23;
+constexpr Attribute kLocalText{15, 0, false};
+
+std::string_view ForegroundPart(int fg) {
+  static constexpr std::string_view kParts[] = {
+      "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+      "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;"};
+  return fg >= 0 && fg <= 14 ? kParts[fg] : "[1;37;";
+}
+
+std::string_view BackgroundPart(int bg) {
+  static constexpr std::string_view kParts[] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
+  return bg >= 1 && bg <= 7 ? kParts[bg] : "40m";
+}
+
+// The colour a code character selects, or nothing for other characters.
+std::optional<int> CodeColour(char c) {
+  switch (c) {
+    case '~': return 9;
+    case '`': return 10;
+    case '@': return 11;
+    case '^': return 12;
+    case '|': return 13;
+    case '{': return 14;
+    case '}': return 15;
+    default: return std::nullopt;
+  }
+}
+
+// Blinking is the attribute digit turned to 5; a bright colour keeps its
+// intensity by sending the sequence twice, the second copy blinking.
+std::string BlinkingSequence(std::string sequence, int fg) {
+  constexpr size_t kAttributeDigit = 2;
+  if (fg >= 0 && fg <= 7) {
+    sequence[kAttributeDigit] = '5';
+    return sequence;
+  }
+  if (fg > 7) {
+    std::string second = sequence;
+    second[kAttributeDigit] = '5';
+    return sequence + second;
+  }
+  return sequence;
+}
+
+// Text being coloured: the bytes and, for each, whether it is shown (a
+// character of the text) or part of an escape sequence. What is shown is
+// the plain form, so the cursor bookkeeping always matches the screen.
+class MarkedText {
+ public:
+  void AppendSequence(std::string_view seq) { Append(seq, false); }
+  void AppendText(std::string_view text) { Append(text, true); }
+  void AppendRange(const MarkedText& from, size_t begin, size_t end) {
+    bytes_.append(from.bytes_, begin, end - begin);
+    shown_.insert(shown_.end(), from.shown_.begin() + static_cast<long>(begin),
+                  from.shown_.begin() + static_cast<long>(end));
+  }
+  size_t size() const { return bytes_.size(); }
+  // The shown character at `i`, or 0 for a byte of a sequence.
+  char ShownAt(size_t i) const { return shown_[i] ? bytes_[i] : '\0'; }
+  const std::string& Bytes() const { return bytes_; }
+  std::string Plain() const {
+    std::string plain;
+    for (size_t i = 0; i < bytes_.size(); ++i)
+      if (shown_[i]) plain.push_back(bytes_[i]);
+    return plain;
+  }
+
+ private:
+  void Append(std::string_view s, bool shown) {
+    bytes_.append(s);
+    shown_.insert(shown_.end(), s.size(), shown);
+  }
+  std::string bytes_;
+  std::vector<bool> shown_;
+};
+
+struct CodePair {
+  size_t open;
+  size_t close;
+};
+
+// The first code character from `from` on whose partner comes later.
+std::optional<CodePair> FindCodePair(const MarkedText& text, size_t from) {
+  for (size_t open = from; open < text.size(); ++open) {
+    const char c = text.ShownAt(open);
+    if (!CodeColour(c)) continue;
+    for (size_t close = open + 1; close < text.size(); ++close)
+      if (text.ShownAt(close) == c) return CodePair{open, close};
+  }
+  return std::nullopt;
+}
+
+void ApplyCase(std::string& text, int caseMode) {
+  for (char& c : text) {
+    if (caseMode == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (caseMode == -1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A background colour given as a bright or blinking number is taken back
+// to the eight backgrounds.
+int ClearBackground(int bg) {
+  if (bg >= 8 && bg <= 15) return bg - 8;
+  if (bg >= 16 && bg <= 23) return bg - 16;
+  if (bg >= 24 && bg <= 31) return bg - 24;
+  if (bg >= 32) return 0;
+  return bg;
+}
+
+}  // namespace
+
+DoorSession::ColorParts DoorSession::AnsiColor(int fg, int bg) const {
+  if (user.colorOn == 0) return {"\x1b[1;37;", "40m"};
+  return {"\x1b" + std::string(ForegroundPart(fg)), std::string(BackgroundPart(bg))};
+}
+
+std::string DoorSession::ColourSequence(int fg, int bg, bool blink) const {
+  const ColorParts parts = AnsiColor(fg, bg);
+  std::string sequence = parts.fgPart + parts.bgPart;
+  return blink ? BlinkingSequence(std::move(sequence), fg) : sequence;
+}
+
+std::string DoorSession::ColouredText(std::string_view text, int fg, int bg, bool blink,
+                                      bool interpretCodes, std::string& plain) const {
+  MarkedText coloured;
+  coloured.AppendSequence(ColourSequence(fg, bg, blink));
+  coloured.AppendText(text);
+  size_t from = 0;
+  while (interpretCodes) {
+    const std::optional<CodePair> pair = FindCodePair(coloured, from);
+    if (!pair) break;
+    const auto [open, close] = *pair;
+    int colour = *CodeColour(coloured.ShownAt(open));
+    bool pieceBlinks = false;
+    size_t headEnd = open;
+    const char before1 = open >= 1 ? coloured.ShownAt(open - 1) : '\0';
+    const char before2 = open >= 2 ? coloured.ShownAt(open - 2) : '\0';
+    if ((before2 == '%' && before1 == '*') || (before2 == '*' && before1 == '%')) {
+      headEnd = open - 2;
+      colour -= 8;
+      pieceBlinks = true;
+    } else if (before1 == '*') {
+      headEnd = open - 1;
+      colour -= 8;
+    } else if (before1 == '%') {
+      headEnd = open - 1;
+      pieceBlinks = true;
+    }
+    MarkedText next;
+    next.AppendRange(coloured, 0, headEnd);
+    next.AppendSequence(kReset);
+    next.AppendSequence(ColourSequence(colour, bg, pieceBlinks));
+    next.AppendRange(coloured, open + 1, close);
+    next.AppendSequence(kReset);
+    next.AppendSequence(ColourSequence(fg, bg, blink));
+    next.AppendRange(coloured, close + 1, coloured.size());
+    coloured = std::move(next);
+    from = headEnd;
+  }
+  plain = coloured.Plain();
+  return coloured.Bytes();
+}
+
+void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
+                            int newline, int centre, int caseMode, int codes) {
+  if (row != 0) cursorRow = static_cast<int16_t>(std::clamp(row, -32768, 32767));
+  if (col != 0) cursorCol = static_cast<int16_t>(std::clamp(col, -32768, 32767));
+  std::string cased(text);
+  ApplyCase(cased, caseMode);
+
+  std::string plain;
+  const std::string coloured =
+      ColouredText(cased, fg, bg, blink != 0, codes != 0 && suppressCodes == 0, plain);
+
+  cursorRow = static_cast<int16_t>(std::clamp<int>(cursorRow, 1, kTextRows));
+  cursorCol = static_cast<int16_t>(std::clamp<int>(cursorCol, 1, kScreenCols));
+  if (centre == 1 && plain.size() <= kScreenCols) {
+    const int pad = kScreenCols - static_cast<int>(plain.size());
+    cursorCol = static_cast<int16_t>(pad > 1 ? pad / 2 : 1);
+  }
+
+  std::string out;
+  if (user.ansiOn == -1) {
+    out = "\x1b[" + std::to_string(cursorRow) + ";" + std::to_string(cursorCol) + "f";
+    out += user.colorOn == -1 ? coloured : plain;
+    out += kReset;
+  } else {
+    out = plain;
+  }
+
+  if (user.localDisplay == -1) {
+    screen_.SetCursor(cursorRow, cursorCol);
+    WriteLocal(out);
+  }
+  if (beep != 0) out.push_back('\a');
+  SendToCaller(out);
+
+  cursorCol = static_cast<int16_t>(std::min<size_t>(kScreenCols, cursorCol + plain.size()));
+  if (newline != 0) NewLine(1);
+  screen_.SetAttribute(kLocalText);
+  suppressCodes = 0;
+}
+
+void DoorSession::NewLine(int count) {
+  if (count < 1) return;
+  std::string toCaller;
+  for (int i = 0; i < count; ++i) {
+    toCaller += kLineEnd;
+    WriteLocal(kLineEnd);
+    if (++cursorRow > kTextRows) {
+      // The row stays on the last text line; the caller gets a second line
+      // end, as callers of this door always have.
+      cursorRow = kTextRows;
+      toCaller += kLineEnd;
+    }
+  }
+  SendToCaller(toCaller);
+  cursorCol = 1;
+}
+
+void DoorSession::ClearScreen(int bg) {
+  cursorRow = cursorCol = 1;
+  bg = ClearBackground(bg);
+  const ColorParts parts = AnsiColor(15, bg);
+  const std::string sequence = parts.fgPart + parts.bgPart + "\x1b[2J";
+  SendToCaller(user.ansiOn == -1 ? sequence : std::string("\f"));
+  if (user.localDisplay != -1) return;
+  screen_.SetCursor(1, 1);
+  if (user.ansiOn == -1) {
+    WriteLocal(sequence + std::string(kLineEnd));
+  } else {
+    screen_.Clear(Attribute{15, static_cast<uint8_t>(bg >= 1 && bg <= 7 ? bg : 0), false});
+  }
+  StatusLine();
+}
+
+void DoorSession::ClearToEol(int row, int col, int bg) {
+  if (row < 1 || row > kTextRows || col < 1 || col > kScreenCols) return;
+  const ColorParts parts = AnsiColor(15, bg);
+  EraseAt(row, col, parts.fgPart + parts.bgPart + "\x1b[0K");
+}
+
+void DoorSession::ClearLinePart(int row, int col, int width, int bg) {
+  if (row < 1 || row > kTextRows || col < 1 || col > kScreenCols || width < 0 || col + width > kScreenCols)
+    return;
+  const ColorParts parts = AnsiColor(15, bg);
+  EraseAt(row, col, parts.fgPart + parts.bgPart + std::string(static_cast<size_t>(width), ' '));
+}
+
+void DoorSession::EraseAt(int row, int col, const std::string& sequence) {
+  // The local erase is not followed by a line end: on row 23 that would
+  // scroll the local text window away from what the caller sees.
+  if (user.localDisplay == -1) {
+    screen_.SetCursor(row, col);
+    WriteLocal(sequence);
+  }
+  if (user.localMode == 0) {
+    DoorPrint("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+    SendToCaller(sequence);
+  }
+  cursorRow = static_cast<int16_t>(row);
+  cursorCol = static_cast<int16_t>(col);
+  DoorPrint("", 0, 0, 0, 0, cursorRow, cursorCol, 0, 0, 0, 0);
+  screen_.SetCursor(cursorRow, cursorCol);
+}
+
+void DoorSession::ProperCase(std::string& name) {
+  bool inWord = false;
+  for (char& c : name) {
+    if (!IsAsciiLetter(c)) {
+      inWord = false;
+      continue;
+    }
+    c = inWord ? AsciiLower(c) : AsciiUpper(c);
+    inWord = true;
+  }
+  // Roman numerals after a first and last name: "John Smith III".
+  static constexpr std::string_view kNumerals[] = {" Ii", " Iii", " Iv"};
+  const bool endsInNumeral = std::any_of(std::begin(kNumerals), std::end(kNumerals),
+                                         [&](std::string_view n) { return name.ends_with(n); });
+  const size_t firstSpace = name.find(' ');
+  const bool twoSpaces = firstSpace != std::string::npos && name.find(' ', firstSpace + 1) != std::string::npos;
+  if (!endsInNumeral || !twoSpaces) return;
+  for (size_t i = name.size(); i-- > 0 && name[i] != ' ';) name[i] = AsciiUpper(name[i]);
+}
+
+void DoorSession::SendToCaller(std::string_view bytes) {
+  if (user.localMode != 0 || link_ == nullptr || bytes.empty()) return;
+  ApplySendStallLimit();
+  link_->SerialSend(bytes);
+}
+
+void DoorSession::WriteLocal(std::string_view bytes) {
+  if (user.localDisplay == -1) screen_.Write(bytes);
+}
+
+void DoorSession::PresentLocal() {
+  if (platform_.console.Attached()) platform_.console.Present(screen_);
+}
+
+}  // namespace soe

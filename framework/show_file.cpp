@@ -1,0 +1,95 @@
+// Screen files: ANSI pictures sent to the caller byte for byte and copied
+// to the local screen, and the two small file tests the game uses.
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "framework/door_session.h"
+#include "platform/run_time_error.h"
+#include "platform/shared_file.h"
+
+namespace soe {
+namespace {
+
+constexpr size_t kBlockSize = 256;
+// Text files end at the DOS end-of-file byte; what follows it (a SAUCE
+// record of an ANSI picture) is not for the caller.
+constexpr char kEndOfFile = 26;
+
+std::string_view TrimBlanks(std::string_view name) {
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+// Names come as DOS strings: a byte 0 ends them.
+std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
+
+}  // namespace
+
+void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
+  // The game always shows whole files without a pause afterwards.
+  (void)pauseMode;
+  (void)noAbort;
+  const std::string_view trimmed = TrimBlanks(name);
+  if (FileOpenable(trimmed) == 0) {
+    NewLine(1);
+    DoorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    Delay(2);
+    return;
+  }
+  // A picture may cover the status line rows as well.
+  screen_.SetWindow(1, 25);
+  try {
+    SharedFile file = SharedFile::Open(PathFor(UpToNul(trimmed)), SharedFile::Mode::kReadOnly,
+                                       SharedFile::Lock::kShared, SharedFile::Create::kNo, shareRetry,
+                                       platform_.clock);
+    const int64_t size = file.Size();
+    for (int64_t position = 0; position < size;) {
+      platform_.console.ReadKey();  // keys pressed during the display are lost
+      const std::vector<uint8_t> block = file.ReadAt(position, kBlockSize);
+      if (block.empty()) break;
+      position += static_cast<int64_t>(block.size());
+      const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
+      const size_t end = bytes.find(kEndOfFile);
+      const std::string_view shown = bytes.substr(0, end);
+      WriteLocal(shown);
+      SendToCaller(shown);
+      if (end != std::string_view::npos) break;
+    }
+    file.Close();
+  } catch (const RunTimeError& e) {
+    ErrorText(e.number(), e.location());
+  }
+  screen_.SetWindow(1, 23);
+}
+
+int16_t DoorSession::FileOpenable(std::string_view name) const {
+  const std::string_view whole = UpToNul(name);
+  if (whole.empty()) return 0;
+  // Only a regular file can be read as a screen: a directory cannot, and
+  // opening a pipe would wait for a writer.
+  std::error_code ec;
+  const std::filesystem::path path = PathFor(whole);
+  if (!std::filesystem::is_regular_file(path, ec)) return 0;
+  try {
+    SharedFile file = SharedFile::Open(path, SharedFile::Mode::kReadOnly, SharedFile::Lock::kShared,
+                                       SharedFile::Create::kNo, ShareRetry{0, 0}, platform_.clock);
+    file.Close();
+  } catch (const RunTimeError&) {
+    return 0;
+  }
+  return -1;
+}
+
+int16_t DoorSession::FileMissing(std::string_view name) const {
+  const std::string_view whole = UpToNul(name);
+  if (whole.empty()) return -1;
+  std::error_code ec;
+  const auto status = std::filesystem::status(PathFor(whole), ec);
+  return ec || !std::filesystem::exists(status) ? -1 : 0;
+}
+
+}  // namespace soe
