@@ -90,19 +90,6 @@ double LeadingValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-long long RoundHalfEven(double value) {
-  if (std::isnan(value)) return 0;
-  constexpr double kLimit = 9.0e18;  // inside long long, far beyond any field
-  if (value >= kLimit) return static_cast<long long>(kLimit);
-  if (value <= -kLimit) return -static_cast<long long>(kLimit);
-  const double below = std::floor(value);
-  const double fraction = value - below;
-  const auto whole = static_cast<long long>(below);
-  if (fraction > 0.5) return whole + 1;
-  if (fraction < 0.5) return whole;
-  return whole % 2 == 0 ? whole : whole + 1;
-}
-
 int16_t YFlag(std::string_view text) { return text == "Y" ? -1 : 0; }
 
 int16_t MinuteOfDay(std::string_view text) {

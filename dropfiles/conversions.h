@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rounding.h"
+
 namespace soe {
 
 // Blanks (spaces and tabs) removed at both ends, or at one.
@@ -32,10 +34,6 @@ std::string BeforeFirstBlank(std::string_view text);
 // sign, digits and one decimal point; the first other character ends it,
 // and no digits at all give 0.
 double LeadingValue(std::string_view text);
-
-// The nearest whole number, a half going to the even neighbour; saturates
-// at the range of long long (and NaN gives 0).
-long long RoundHalfEven(double value);
 
 template <typename T>
 T ClampTo(long long value) {

@@ -17,14 +17,6 @@ double FactorOf(Share share) {
 
 }  // namespace
 
-double RoundHalfEven(double value) {
-  const double below = std::floor(value);
-  const double fraction = value - below;
-  if (fraction > 0.5) return below + 1;
-  if (fraction < 0.5) return below;
-  return std::fmod(below, 2.0) == 0 ? below : below + 1;
-}
-
 // The results lie between 0 and the amount, so they always fit in 32 bits.
 int32_t ShareOf(int32_t amount, Share share) {
   return static_cast<int32_t>(RoundHalfEven(amount * FactorOf(share)));

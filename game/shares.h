@@ -6,13 +6,11 @@
 
 #include <cstdint>
 
+#include "platform/rounding.h"
+
 namespace soe {
 
 enum class Share { kThirtyPercent, kTenPercent, kFivePercent };
-
-// Nearest whole number, halves to the even neighbour, whatever the
-// floating-point environment's rounding mode.
-double RoundHalfEven(double value);
 
 // amount x factor, rounded.
 int32_t ShareOf(int32_t amount, Share share);
