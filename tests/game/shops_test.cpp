@@ -31,3 +31,70 @@ TEST(PriceList, AnswersAreTakenByTheirLeadingNumber) {
 
 }  // namespace
 }  // namespace soe
+
+// --- the shops from the main menu ------------------------------------------
+
+#include "tests/game/game_session.h"
+
+namespace soe::test {
+namespace {
+
+// With the top armour the armour shop refuses at once; the weapon shop
+// then sells grade 5 with a trade-in, asking again for ".5" and naming
+// the sword from the number, not from "5x".
+TEST(Shops, TopArmourIsRefusedAndAWeaponSetsTheGearBonus) {
+  GameSession s;
+  PlayerRecord caller = Character("John Smith", "Sir John", 1);
+  caller.Gold = 300000;
+  caller.Weapon = "Grade 3 Steel Sword";
+  caller.WeaponGrade = 3;
+  caller.Armor = "Grade 10 Steel Armor";
+  caller.ArmorGrade = 10;
+  caller.GearBonus = 650;
+  s.WritePlayers({caller});
+  s.Type({"A", "x", "W", ".5\r", "5x\r", "\r"});
+  EXPECT_EQ(s.Play(), 0);
+
+  const LocalScreen armour = s.ScreenBefore("main.ans", 2);
+  EXPECT_EQ(armour.RowText(5).substr(38, 20), "Grade 10 Steel Armor");
+  EXPECT_EQ(armour.RowText(6).substr(37, 7), "300,000");
+  EXPECT_EQ(TrimTrailingBlanks(armour.RowText(15).substr(4)),
+            "You already have the top Armor...You cannot buy anything here");
+  const LocalScreen weapons = s.ScreenBefore("main.ans", 3);
+  EXPECT_EQ(weapons.RowText(5).substr(39, 19), "Grade 3 Steel Sword");
+  EXPECT_EQ(TrimTrailingBlanks(weapons.RowText(16).substr(4)), "Cost with trade in is 228,000");
+  EXPECT_EQ(s.TimesShown("weapons.ans"), 1);
+
+  const PlayerRecord me = s.Players()[0];
+  EXPECT_EQ(me.Weapon, "Grade 5 Steel Sword");
+  EXPECT_EQ(me.WeaponGrade, 5);
+  EXPECT_EQ(me.Gold, 72000);
+  EXPECT_EQ(me.GearBonus, 750);
+  EXPECT_EQ(me.Armor, "Grade 10 Steel Armor");
+}
+
+TEST(Shops, GoldEqualToTheCostIsEnoughAndLessIsNot) {
+  const struct {
+    int32_t gold;
+    int16_t grade;
+    const char* row16;
+  } cases[] = {{10000, 1, "Cost is 10,000"},
+               {9999, 0, "You do not have enough Gold to purchase that item!"}};
+  for (const auto& c : cases) {
+    GameSession s;
+    PlayerRecord caller = Character("John Smith", "Sir John", 1);
+    caller.Gold = c.gold;
+    s.WritePlayers({caller});
+    s.Type({"a", "1\r", c.grade ? "y" : "x"});
+    EXPECT_EQ(s.Play(), 0);
+    EXPECT_EQ(TrimTrailingBlanks(s.ScreenBefore("main.ans", 2).RowText(16).substr(4)), c.row16);
+    const PlayerRecord me = s.Players()[0];
+    EXPECT_EQ(me.ArmorGrade, c.grade);
+    EXPECT_EQ(me.Gold, c.grade ? 0 : c.gold);
+    EXPECT_EQ(me.GearBonus, 50 * c.grade);
+    EXPECT_EQ(me.Armor, c.grade ? "Grade 1 Steel Armor" : "Hands");
+  }
+}
+
+}  // namespace
+}  // namespace soe::test
