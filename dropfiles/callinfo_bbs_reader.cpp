@@ -11,7 +11,12 @@ namespace soe {
 namespace {
 
 constexpr std::array<std::pair<const char*, const char*>, 6> kSpeedCodes = {{
-    {"0", "2400"}, {"1", "300"}, {"2", "1200"}, {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"},
+    {"0", "2400"},
+    {"1", "300"},
+    {"2", "1200"},
+    {"3", "9600"},
+    {"4", "19200"},
+    {"5", "LOCAL"},
 }};
 
 void MakeLocal(DoorUser& user) {

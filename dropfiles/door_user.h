@@ -30,13 +30,13 @@ inline constexpr int kDoor32Sys = 11;
 // line or byte the door does not interpret, unchanged, to the files that
 // were actually read.
 struct DropFileImage {
-  std::filesystem::path path;           // the drop file as found at start-up
-  TextDropFile text;                    // text formats: the lines as read
-  std::vector<uint8_t> pcboardSys;      // both PCBoard formats: the 128-byte record
+  std::filesystem::path path;       // the drop file as found at start-up
+  TextDropFile text;                // text formats: the lines as read
+  std::vector<uint8_t> pcboardSys;  // both PCBoard formats: the 128-byte record
   std::filesystem::path pcboardSysPath;
-  std::vector<uint8_t> userRecord;      // both PCBoard formats: the 400-byte record
+  std::vector<uint8_t> userRecord;  // both PCBoard formats: the 400-byte record
   std::filesystem::path userFilePath;
-  std::vector<uint8_t> usersSys;        // USERS.SYS: the 258- or 285-byte record
+  std::vector<uint8_t> usersSys;  // USERS.SYS: the 258- or 285-byte record
 };
 
 struct DoorUser {
@@ -54,12 +54,12 @@ struct DoorUser {
   int32_t downloads = 0;
   int16_t comPort = 0;
   std::string connectSpeed;
-  int16_t localMode = 0;        // 1 = no caller on the line
+  int16_t localMode = 0;  // 1 = no caller on the line
   int16_t nodeNumber = 0;
   int16_t errorCorrected = 0;
-  int16_t colorOn = 0;          // -1 = colour
-  int16_t ansiOn = 0;           // -1 = ANSI
-  int16_t localDisplay = 0;     // -1 = mirrored locally
+  int16_t colorOn = 0;       // -1 = colour
+  int16_t ansiOn = 0;        // -1 = ANSI
+  int16_t localDisplay = 0;  // -1 = mirrored locally
   int16_t printerOn = 0;
   int16_t pageBell = 0;
   int16_t callerAlarm = 0;
@@ -123,7 +123,7 @@ struct DoorUser {
 
 // The node configuration file's values.
 struct NodeConfig {
-  std::string dropFilePath;  // upper-cased, placeholders replaced: picks the reader
+  std::string dropFilePath;      // upper-cased, placeholders replaced: picks the reader
   std::string dropFileOpenPath;  // as written, placeholders replaced: opened
   std::string bbsName;
   std::string sysopFirstName;

@@ -7,10 +7,10 @@ namespace soe {
 
 std::vector<std::string> DorinfoDefLines(const DoorUser& user, int minutesLeftNow) {
   const TextDropFile& read = user.image.text;
-  const std::string level = NumberOverflows<int32_t>(read.Line(11)) &&
-                                    ToInt32(read.Line(11)) == user.securityLevel
-                                ? read.Line(11)
-                                : SignedNumber(user.securityLevel);
+  const std::string level =
+      NumberOverflows<int32_t>(read.Line(11)) && ToInt32(read.Line(11)) == user.securityLevel
+          ? read.Line(11)
+          : SignedNumber(user.securityLevel);
   std::vector<std::string> lines = {
       Trim(read.Line(1)),
       read.Line(2),

@@ -63,15 +63,32 @@ int FirstMatch(std::span<const NameTest> tests, std::string_view path) {
 void ParseTextDropFile(int type, const TextDropFile& file, std::string_view upperPath,
                        const WallTime& now, NodeConfig& config, DoorUser& user) {
   switch (type) {
-    case dropfile::kDoorSys: ReadDoorSys(file, now, user); break;
-    case dropfile::kDoor32Sys: ReadDoor32Sys(file, now, user); break;
-    case dropfile::kCallinfoBbs: ReadCallinfoBbs(file, user); break;
-    case dropfile::kDorinfoDef: ReadDorinfoDef(file, upperPath, now, user); break;
-    case dropfile::kSfdoorsDat: ReadSfdoorsDat(file, now, user); break;
-    case dropfile::kUserinfoDat: ReadUserinfoDat(file, user); break;
-    case dropfile::kGtuserBbs: ReadGtuserBbs(file, config, now, user); break;
-    case dropfile::kTribbsSys: ReadTribbsSys(file, now, config, user); break;
-    default: break;
+    case dropfile::kDoorSys:
+      ReadDoorSys(file, now, user);
+      break;
+    case dropfile::kDoor32Sys:
+      ReadDoor32Sys(file, now, user);
+      break;
+    case dropfile::kCallinfoBbs:
+      ReadCallinfoBbs(file, user);
+      break;
+    case dropfile::kDorinfoDef:
+      ReadDorinfoDef(file, upperPath, now, user);
+      break;
+    case dropfile::kSfdoorsDat:
+      ReadSfdoorsDat(file, now, user);
+      break;
+    case dropfile::kUserinfoDat:
+      ReadUserinfoDat(file, user);
+      break;
+    case dropfile::kGtuserBbs:
+      ReadGtuserBbs(file, config, now, user);
+      break;
+    case dropfile::kTribbsSys:
+      ReadTribbsSys(file, now, config, user);
+      break;
+    default:
+      break;
   }
 }
 
@@ -144,9 +161,14 @@ void ReadDropFile(DoorUser& user, NodeConfig& config, DropFileContext& context) 
       config.dropFileOpenPath.empty() ? config.dropFilePath : config.dropFileOpenPath;
   const int type = DropFileTypeForPath(upperPath);
   switch (type) {
-    case dropfile::kNone: throw UnknownDropFile{};
-    case dropfile::kPcboardSys: ReadPcboardSysFiles(FindBbsFile(openPath), user, context); break;
-    case dropfile::kUsersSys: ReadUsersSysFiles(FindBbsFile(openPath), user, context); break;
+    case dropfile::kNone:
+      throw UnknownDropFile{};
+    case dropfile::kPcboardSys:
+      ReadPcboardSysFiles(FindBbsFile(openPath), user, context);
+      break;
+    case dropfile::kUsersSys:
+      ReadUsersSysFiles(FindBbsFile(openPath), user, context);
+      break;
     case dropfile::kUserinfoDat:
       ReadUserinfoWithDoorSys(openPath, upperPath, config, context, user);
       break;
@@ -161,20 +183,36 @@ void WriteDropFile(const DoorUser& user, const NodeConfig& config, int minutesLe
                    int sysopTimeAdjust, DropFileContext& context) {
   const int left = std::max(0, minutesLeftNow);
   switch (user.dropFileType) {
-    case dropfile::kPcboardSys: WritePcboardSysFiles(user, left); return;
+    case dropfile::kPcboardSys:
+      WritePcboardSysFiles(user, left);
+      return;
     case dropfile::kUsersSys:
       WriteUsersSysFiles(user, left, sysopTimeAdjust, context.clock.Now());
       return;
-    case dropfile::kDoorSys: WriteLines(user, DoorSysLines(user, left)); return;
-    case dropfile::kCallinfoBbs: WriteLines(user, CallinfoBbsLines(user, left)); return;
-    case dropfile::kDorinfoDef: WriteLines(user, DorinfoDefLines(user, left)); return;
-    case dropfile::kSfdoorsDat: WriteLines(user, SfdoorsDatLines(user, left)); return;
-    case dropfile::kUserinfoDat: WriteLines(user, UserinfoDatLines(user, left)); return;
-    case dropfile::kTribbsSys: WriteLines(user, TribbsSysLines(user, config, left)); return;
+    case dropfile::kDoorSys:
+      WriteLines(user, DoorSysLines(user, left));
+      return;
+    case dropfile::kCallinfoBbs:
+      WriteLines(user, CallinfoBbsLines(user, left));
+      return;
+    case dropfile::kDorinfoDef:
+      WriteLines(user, DorinfoDefLines(user, left));
+      return;
+    case dropfile::kSfdoorsDat:
+      WriteLines(user, SfdoorsDatLines(user, left));
+      return;
+    case dropfile::kUserinfoDat:
+      WriteLines(user, UserinfoDatLines(user, left));
+      return;
+    case dropfile::kTribbsSys:
+      WriteLines(user, TribbsSysLines(user, config, left));
+      return;
     case 5:  // never assigned; treated as GTUSER.BBS
     case dropfile::kGtuserBbs:
-    case dropfile::kDoor32Sys: return;
-    default: throw UnknownDropFileType{};
+    case dropfile::kDoor32Sys:
+      return;
+    default:
+      throw UnknownDropFileType{};
   }
 }
 

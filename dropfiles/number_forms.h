@@ -20,7 +20,8 @@ inline std::string YesNo(bool yes) { return yes ? "Y" : "N"; }
 // goes back exactly as it was read (a caller with 40000 calls keeps them).
 template <typename T>
 std::string HeldNumber(std::string_view asRead, long long current) {
-  if (NumberOverflows<T>(asRead) && NumberFromText<T>(asRead) == current) return std::string(asRead);
+  if (NumberOverflows<T>(asRead) && NumberFromText<T>(asRead) == current)
+    return std::string(asRead);
   return Number(current);
 }
 

@@ -23,7 +23,7 @@ enum class PcboardSysUse { kPcboardSys, kUsersSys };
 
 // The lines of PCBOARD.DAT the door uses.
 struct PcboardDat {
-  std::string userFilePath;    // line 29
+  std::string userFilePath;   // line 29
   bool sysopFlagSet = false;  // line 78 is -1
 };
 

@@ -47,7 +47,8 @@ std::string SfdoorsLogonTime(int32_t seconds) {
 void ReadSfdoorsDat(const TextDropFile& file, const WallTime& now, DoorUser& user) {
   user.dropFileType = dropfile::kSfdoorsDat;
   user.localDisplay = -1;
-  user.lastDateOn = TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year % 100);
+  user.lastDateOn =
+      TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year % 100);
   user.logonTime = now.HoursMinutes();
   user.logonMinute = MinuteOfDay(user.logonTime);
   user.timesOn = 1;

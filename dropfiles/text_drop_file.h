@@ -16,7 +16,9 @@ struct TextDropFile {
   bool crlf = true;                // the line end to write back
 
   // Line n, counted from 1; empty text past the end of the file.
-  std::string Line(size_t n) const { return n >= 1 && n <= lines.size() ? lines[n - 1] : std::string(); }
+  std::string Line(size_t n) const {
+    return n >= 1 && n <= lines.size() ? lines[n - 1] : std::string();
+  }
   size_t Count() const { return lines.size(); }
 };
 

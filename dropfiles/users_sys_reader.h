@@ -24,7 +24,6 @@ size_t UsersSysRecordSize(int16_t version);
 void ReadUsersSysRecord(RecordView record, DoorUser& user);
 
 // The whole USERS.SYS reader over the files.
-void ReadUsersSysFiles(const std::filesystem::path& path, DoorUser& user,
-                       DropFileContext& context);
+void ReadUsersSysFiles(const std::filesystem::path& path, DoorUser& user, DropFileContext& context);
 
 }  // namespace soe

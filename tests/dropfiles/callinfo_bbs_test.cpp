@@ -7,12 +7,41 @@ namespace {
 
 // A CALLINFO.BBS in the form the door writes back.
 std::vector<std::string> CallinfoBbs() {
-  return {"Ada Lovelace", "3",        "London",       "110",       "60",     "COLOR",
-          "SECRET",       "42",       "15",           "kept 10",   "09:45 03/14/96",
-          "1,2,3",        "2",        "2048",         "100",       "77",     "555-0100",
-          "03/15/96",     "N",        "Z",            "03-14-96",  "57",     "24",
-          "kept 24",      "5",        "7",            "kept 27",   "REMOTE", "COM2",
-          "12-10-15",     "38400",    "kept 32",      "MNP5",      "kept 34", "3",
+  return {"Ada Lovelace",
+          "3",
+          "London",
+          "110",
+          "60",
+          "COLOR",
+          "SECRET",
+          "42",
+          "15",
+          "kept 10",
+          "09:45 03/14/96",
+          "1,2,3",
+          "2",
+          "2048",
+          "100",
+          "77",
+          "555-0100",
+          "03/15/96",
+          "N",
+          "Z",
+          "03-14-96",
+          "57",
+          "24",
+          "kept 24",
+          "5",
+          "7",
+          "kept 27",
+          "REMOTE",
+          "COM2",
+          "12-10-15",
+          "38400",
+          "kept 32",
+          "MNP5",
+          "kept 34",
+          "3",
           "kept 36"};
 }
 
@@ -83,8 +112,8 @@ TEST_F(DropFileTest, CallinfoBbsPortLine) {
     int16_t localMode;
   };
   // COM0 is local even with a speed; a bare number is the port itself.
-  for (const Case& c : std::vector<Case>{{"COM0", 0, 1}, {"1", 1, 0}, {"com4", 4, 0},
-                                         {"COM16", 0, 1}, {"", 0, 1}}) {
+  for (const Case& c : std::vector<Case>{
+           {"COM0", 0, 1}, {"1", 1, 0}, {"com4", 4, 0}, {"COM16", 0, 1}, {"", 0, 1}}) {
     SCOPED_TRACE(c.port);
     std::vector<std::string> lines = CallinfoBbs();
     lines[28] = c.port;

@@ -6,8 +6,8 @@ namespace soe::test {
 namespace {
 
 std::vector<std::string> Door32Sys() {
-  return {"2", "7", "115200", "Example BBS 1.0", "42", "Ada Lovelace", "Countess", "110", "60", "1",
-          "4"};
+  return {"2",  "7", "115200", "Example BBS 1.0", "42", "Ada Lovelace", "Countess", "110",
+          "60", "1", "4"};
 }
 
 TEST_F(DropFileTest, Door32SysFillsTheCallerAndTheLink) {

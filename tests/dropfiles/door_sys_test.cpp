@@ -9,17 +9,17 @@ namespace {
 // A DOOR.SYS in the form the door writes back, so a round trip changes
 // only the time left (lines 18 and 19).
 std::vector<std::string> DoorSys() {
-  return {"COM2:",         "38400",        "8",           "3",          "115200",
-          "Y",             "N",            "Y",           "N",          "Ada Lovelace",
-          "London, UK",    "555-0100",     "555-0101",    "SECRET",     "110",
-          "57",            "03-15-96",     "3600",        "60",         "GR",
-          "24",            "N",            "1,2,3",       "2",          "12-31-99",
-          "42",            "Z",            "5",           "7",          "100",
-          "2048",          "12-10-15",     "C:\\BBS\\",   "C:\\GEN\\",  "Sysop Sam",
-          "Countess",      "02:00",        "Y",           "Y",          "N",
-          "7",             "9",            "03-14-96",    "09:45",      "21:30",
-          "10",            "2",            "300",         "400",        "Nice caller",
-          "4",             "12"};
+  return {"COM2:",      "38400",    "8",         "3",         "115200",
+          "Y",          "N",        "Y",         "N",         "Ada Lovelace",
+          "London, UK", "555-0100", "555-0101",  "SECRET",    "110",
+          "57",         "03-15-96", "3600",      "60",        "GR",
+          "24",         "N",        "1,2,3",     "2",         "12-31-99",
+          "42",         "Z",        "5",         "7",         "100",
+          "2048",       "12-10-15", "C:\\BBS\\", "C:\\GEN\\", "Sysop Sam",
+          "Countess",   "02:00",    "Y",         "Y",         "N",
+          "7",          "9",        "03-14-96",  "09:45",     "21:30",
+          "10",         "2",        "300",       "400",       "Nice caller",
+          "4",          "12"};
 }
 
 TEST_F(DropFileTest, DoorSysFillsTheCallerRecord) {
@@ -69,8 +69,11 @@ TEST_F(DropFileTest, DoorSysKeepsItsLineCountAndLineEnds) {
     bool emptyLine33;
     bool crlf;
   };
-  for (const Case& c : std::vector<Case>{{52, true, true}, {52, false, false}, {33, false, true},
-                                         {32, false, false}, {20, false, true}}) {
+  for (const Case& c : std::vector<Case>{{52, true, true},
+                                         {52, false, false},
+                                         {33, false, true},
+                                         {32, false, false},
+                                         {20, false, true}}) {
     SCOPED_TRACE(c.lines);
     std::vector<std::string> lines = DoorSys();
     if (c.emptyLine33) lines[32] = "";
@@ -89,9 +92,9 @@ TEST_F(DropFileTest, DoorSysKeepsItsLineCountAndLineEnds) {
 TEST_F(DropFileTest, DoorSysLocalPortsAndCaseOfFlags) {
   std::vector<std::string> lines = DoorSys();
   lines[0] = "local";
-  lines[5] = "y";    // lower case: not the local display flag
+  lines[5] = "y";     // lower case: not the local display flag
   lines[19] = "rip";  // upper-cased first: colour
-  lines[43] = "";    // no logon time: the clock's
+  lines[43] = "";     // no logon time: the clock's
   dir.Write("DOOR.SYS", JoinLines(lines));
   Read("DOOR.SYS");
   EXPECT_EQ(user.comPortName, "COM0:");
@@ -116,9 +119,9 @@ TEST_F(DropFileTest, DoorSysLocalPortsAndCaseOfFlags) {
 
 TEST_F(DropFileTest, DoorSysNumbersTooLargeAreClampedAndWrittenBackAsRead) {
   std::vector<std::string> lines = DoorSys();
-  lines[15] = "40000";        // times on, an int16
-  lines[27] = "3000000000";   // uploads, an int32
-  lines[17] = "unlimited";    // not a number: left as it was
+  lines[15] = "40000";       // times on, an int16
+  lines[27] = "3000000000";  // uploads, an int32
+  lines[17] = "unlimited";   // not a number: left as it was
   dir.Write("DOOR.SYS", JoinLines(lines));
   Read("DOOR.SYS");
   EXPECT_EQ(user.timesOn, 32767);

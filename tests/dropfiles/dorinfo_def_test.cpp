@@ -8,8 +8,9 @@ namespace {
 
 // A DORINFOx.DEF in the form the door writes back.
 std::vector<std::string> DorinfoDef() {
-  return {"Example BBS", "Sam", "Sysop", "COM2", "2400 BAUD,N,8,1", " 0", "ADA", "LOVELACE",
-          "London", "1", " 110", " 60", "-1"};
+  return {"Example BBS", "Sam", "Sysop",    "COM2",   "2400 BAUD,N,8,1",
+          " 0",          "ADA", "LOVELACE", "London", "1",
+          " 110",        " 60", "-1"};
 }
 
 TEST_F(DropFileTest, DorinfoDefFillsTheCallerRecord) {

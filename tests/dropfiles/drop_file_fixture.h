@@ -11,6 +11,8 @@
 #include "dropfiles/conversions.h"
 #include "dropfiles/drop_file.h"
 #include "platform/environment.h"
+#include "platform/program_exit.h"
+#include "platform/run_time_error.h"
 #include "tests/support/session_harness.h"
 #include "tests/support/test_clock.h"
 
@@ -69,9 +71,7 @@ class DropFileTest : public ::testing::Test {
     WriteDropFile(user, config, minutesLeftNow, sysopTimeAdjust, context);
   }
 
-  std::vector<uint8_t> ReadBytes(const std::string& name) const {
-    return Bytes(dir.Read(name));
-  }
+  std::vector<uint8_t> ReadBytes(const std::string& name) const { return Bytes(dir.Read(name)); }
 };
 
 }  // namespace soe::test

@@ -8,11 +8,11 @@ namespace {
 
 // An SFDOORS.DAT in the form the door writes back.
 std::vector<std::string> SfdoorsDat() {
-  return {"42",     "ADA LOVELACE", "SECRET", "ADA",     "9600",     "2",       "60",
-          "123",    "kept 9",       "TRUE",   "110",     "5",        "7",       "90",
-          "34500",  "120",          "kept 17", "kept 18", "kept 19", "kept 20", "TRUE",
-          "kept 22", "kept 23",     "3",      "999",     "2",        "2048",    "100",
-          "300",    "400",          "555-0100", "London", "kept 33"};
+  return {"42",      "ADA LOVELACE", "SECRET",   "ADA",     "9600",    "2",       "60",
+          "123",     "kept 9",       "TRUE",     "110",     "5",       "7",       "90",
+          "34500",   "120",          "kept 17",  "kept 18", "kept 19", "kept 20", "TRUE",
+          "kept 22", "kept 23",      "3",        "999",     "2",       "2048",    "100",
+          "300",     "400",          "555-0100", "London",  "kept 33"};
 }
 
 TEST_F(DropFileTest, SfdoorsDatFillsTheCallerRecord) {
@@ -55,9 +55,9 @@ TEST_F(DropFileTest, SfdoorsDatLogonTimes) {
 
 TEST_F(DropFileTest, SfdoorsDatByteCountsAboveTheFieldGoBackAsRead) {
   std::vector<std::string> lines = SfdoorsDat();
-  lines[4] = "0";              // speed 0: local
-  lines[28] = "5000000000";    // upload KB total beyond 32 bits
-  lines[24] = "-3000000000";   // a kept number
+  lines[4] = "0";             // speed 0: local
+  lines[28] = "5000000000";   // upload KB total beyond 32 bits
+  lines[24] = "-3000000000";  // a kept number
   lines[20] = "FALSE";
   lines.resize(32);
   dir.Write("SFDOORS.DAT", JoinLines(lines, false));
