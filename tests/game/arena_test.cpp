@@ -51,6 +51,24 @@ TEST(Arena, SurpriseAttackAtRoll146KillsAtTheFirstBlow) {
   EXPECT_EQ(me.Online, 'N');
 }
 
+// The death is stored before the pause: a caller who sits out the pause
+// until the keyboard timeout ends the call does not keep life and gold.
+TEST(Arena, DeathIsStoredBeforeThePause) {
+  GameSession s;
+  SetUpArena(s, Character("John Smith", "Sir John", 1));
+  ScriptVisit(s.harness.random, 500, 700, 2, 146);
+  s.harness.random.Then(50).Then(10);
+  s.harness.caller.SetHangUpWhenDone(false);
+  s.Type({"I", "Y"});
+  s.Play();  // ends on the keyboard timeout, without the quit path
+
+  const PlayerRecord me = s.Players()[0];
+  EXPECT_EQ(me.Dead, 'Y');
+  EXPECT_EQ(me.Health, 0);
+  EXPECT_EQ(me.Gold, 700);
+  EXPECT_EQ(me.Experience, 900);
+}
+
 // Below 20000 experience the player lands every blow; the last fight of
 // the day won, the next visit finds the welcome exhausted.
 TEST(Arena, BelowTwentyThousandExperienceThePlayerCannotMiss) {

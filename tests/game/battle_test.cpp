@@ -100,24 +100,6 @@ TEST(KnightBattle, LostBattleKillsTheCallerAndPaysTheDefender) {
             "You also took }1} experience!\r\n");
 }
 
-// The death is stored before the pause: a caller who sits out the pause
-// until the keyboard timeout ends the call does not keep life and gold.
-TEST(KnightBattle, DeathIsStoredBeforeThePause) {
-  GameSession s;
-  auto cast = Cast();
-  cast[kLadyAnn].GearBonus = 100;
-  s.WritePlayers(cast);
-  s.harness.random.Then(110);
-  s.harness.caller.SetHangUpWhenDone(false);
-  s.Type({"B", "lady\r", "Y"});
-  s.Play();
-
-  const PlayerRecord me = s.Players()[kCaller];
-  EXPECT_EQ(me.Dead, 'Y');
-  EXPECT_EQ(me.Health, 0);
-  EXPECT_EQ(me.Gold, 700);
-}
-
 TEST(KnightBattle, OnlineOrDeadOpponentIsRefusedWithoutUsingABattle) {
   const struct {
     char online, dead;
