@@ -1,0 +1,103 @@
+#include "platform/socket_link.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/system_clock.h"
+#include "tests/platform/link_test_support.h"
+
+namespace soe {
+namespace {
+
+using namespace std::string_literals;
+using test::ReadPeer;
+using test::ReceiveFromLink;
+using test::WritePeer;
+
+const std::string kOffer = "\xFF\xFB\x01\xFF\xFB\x03";
+
+class SocketLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    peer = sv[1];
+    link = SocketLink::OverDescriptor(sv[0], clock);
+    close(sv[0]);  // the link works on its own duplicate
+    ASSERT_NE(link, nullptr);
+  }
+  void TearDown() override {
+    if (peer >= 0) close(peer);
+  }
+  SystemClock clock;
+  int peer = -1;
+  std::unique_ptr<SocketLink> link;
+};
+
+TEST_F(SocketLinkTest, TelnetClientSessionEndToEnd) {
+  EXPECT_EQ(ReadPeer(peer, kOffer.size()), kOffer);
+  EXPECT_NE(fcntl(link->PollDescriptor(), F_GETFD) & FD_CLOEXEC, 0);
+
+  // A client's usual opening: agreement, its own offers, a window size,
+  // then the keys typed.
+  WritePeer(peer, "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"s);
+  WritePeer(peer, "n\r\0y\r\n\xFF\xFF"s);
+  EXPECT_EQ(ReceiveFromLink(*link, 5), "n\ry\r\xFF");
+  EXPECT_EQ(ReadPeer(peer, 3), "\xFF\xFE\x1F");  // DONT NAWS
+
+  link->SerialSend("Gold: \xFF!\r\n");
+  EXPECT_EQ(ReadPeer(peer, 11), "Gold: \xFF\xFF!\r\n");
+
+  EXPECT_FALSE(link->SerialCarrierLost());
+  close(peer);
+  peer = -1;
+  EXPECT_TRUE(link->SerialCarrierLost());
+  EXPECT_FALSE(link->SerialCharWaiting());
+  EXPECT_EQ(link->PollDescriptor(), -1);
+  EXPECT_TRUE(link->InputBuffered());  // a wait ends at once
+  link->SerialSend("nobody hears this");  // no SIGPIPE, no error
+}
+
+TEST_F(SocketLinkTest, PeerClosingItsSendingSideIsCarrierLoss) {
+  ReadPeer(peer, kOffer.size());
+  WritePeer(peer, "q");
+  shutdown(peer, SHUT_WR);
+  EXPECT_TRUE(link->SerialCarrierLost());
+  EXPECT_EQ(link->SerialReceive(), 0);
+}
+
+TEST_F(SocketLinkTest, PurgeDropsWaitingInput) {
+  ReadPeer(peer, kOffer.size());
+  WritePeer(peer, "typed ahead");
+  link->SerialPurgeInput();
+  EXPECT_FALSE(link->SerialCharWaiting());
+  WritePeer(peer, "k");
+  EXPECT_EQ(ReceiveFromLink(*link, 1), "k");
+}
+
+// A clock on which every look takes longer than the stall limit.
+class RacingClock : public SystemClock {
+ public:
+  double Monotonic() const override { return now_ += 1000; }
+
+ private:
+  mutable double now_ = 0;
+};
+
+TEST(SocketLinkStall, CallerWhoStopsReadingCountsAsGone) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  RacingClock clock;
+  auto link = SocketLink::OverDescriptor(sv[0], clock);
+  close(sv[0]);
+  link->SetSendStallLimit(240);
+  // Far more than the socket buffers hold; the peer never reads.
+  link->SerialSend(std::string(8 << 20, 'x'));
+  EXPECT_TRUE(link->SerialCarrierLost());
+  close(sv[1]);
+}
+
+}  // namespace
+}  // namespace soe

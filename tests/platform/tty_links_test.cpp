@@ -1,0 +1,175 @@
+// The serial and stdio links over a real pty: raw mode while the call
+// lasts, the BBS's mode back afterwards, and the master closing (the
+// BBS's side of the line going away) seen as carrier loss.
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/serial_link.h"
+#include "platform/stdio_link.h"
+#include "platform/system_clock.h"
+#include "tests/platform/link_test_support.h"
+
+namespace soe {
+namespace {
+
+using test::ReadPeer;
+using test::ReceiveFromLink;
+using test::WritePeer;
+
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    // A BBS pty as it usually comes: line-edited, with echo, hanging up
+    // on close.
+    termios mode{};
+    ASSERT_EQ(tcgetattr(slave, &mode), 0);
+    mode.c_lflag |= ICANON | ECHO;
+    mode.c_cflag |= HUPCL;
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
+  }
+  void TearDown() override {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  termios SlaveMode() const {
+    termios mode{};
+    EXPECT_EQ(tcgetattr(slave, &mode), 0);
+    return mode;
+  }
+  void ExpectRawWhileOpen() const {
+    const termios mode = SlaveMode();
+    EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(mode.c_iflag & ICRNL, 0u);
+    EXPECT_EQ(mode.c_oflag & OPOST, 0u);
+  }
+  // Keys in, output out, untranslated; then the master goes away.
+  void ExpectRawTrafficThenHangUp(CallerLink& link) {
+    WritePeer(master, "ab\r");
+    EXPECT_EQ(ReceiveFromLink(link, 3), "ab\r");
+    link.SerialSend("x\n");
+    // First and only: no echo of the keys came before it, no CR added.
+    EXPECT_EQ(ReadPeer(master, 2), "x\n");
+    EXPECT_FALSE(link.SerialCarrierLost());
+    close(master);
+    master = -1;
+    EXPECT_TRUE(link.SerialCarrierLost());
+    EXPECT_EQ(link.PollDescriptor(), -1);
+    link.SerialSend("gone");
+  }
+
+  SystemClock clock;
+  int master = -1, slave = -1;
+};
+
+TEST_F(PtyTest, SerialLinkOverAnInheritedTerminal) {
+  auto link = SerialLink::OverDescriptor(slave, clock);
+  ASSERT_NE(link, nullptr);
+  ExpectRawWhileOpen();
+  const termios mode = SlaveMode();
+  EXPECT_NE(mode.c_cflag & CRTSCTS, 0u);
+  EXPECT_NE(mode.c_iflag & IXON, 0u);
+  EXPECT_NE(mode.c_iflag & IXOFF, 0u);
+  EXPECT_EQ(mode.c_cflag & HUPCL, 0u);
+  EXPECT_NE(fcntl(link->PollDescriptor(), F_GETFD) & FD_CLOEXEC, 0);
+  // A pty has no modem lines: the carrier is there until the hang-up.
+  ExpectRawTrafficThenHangUp(*link);
+}
+
+TEST_F(PtyTest, SerialLinkCloseRestoresTheModeButNeverLowersDtr) {
+  const speed_t speed = cfgetospeed(&static_cast<const termios&>(SlaveMode()));
+  const int flags = fcntl(slave, F_GETFL);
+  auto link = SerialLink::OverDescriptor(slave, clock);
+  link->SerialClose();
+  const termios mode = SlaveMode();
+  EXPECT_NE(mode.c_lflag & ICANON, 0u);
+  EXPECT_NE(mode.c_lflag & ECHO, 0u);
+  EXPECT_EQ(mode.c_cflag & HUPCL, 0u);
+  EXPECT_EQ(cfgetospeed(&mode), speed);
+  EXPECT_EQ(fcntl(slave, F_GETFL), flags);  // O_NONBLOCK taken back
+  EXPECT_EQ(link->PollDescriptor(), -1);
+  EXPECT_FALSE(link->SerialCarrierLost());
+}
+
+TEST_F(PtyTest, SerialDeviceOpenedByName) {
+  char name[256];
+  ASSERT_EQ(ttyname_r(slave, name, sizeof name), 0);
+  auto link = SerialLink::OpenDevice(name, clock);
+  ASSERT_NE(link, nullptr);
+  ExpectRawWhileOpen();
+  ExpectRawTrafficThenHangUp(*link);
+}
+
+// Runs `body` with the pty slave as standard input and output; the
+// originals are back before any assertion can print.
+template <typename F>
+void WithSlaveAsStdio(int slave, F&& body) {
+  const int savedIn = dup(STDIN_FILENO), savedOut = dup(STDOUT_FILENO);
+  fflush(stdout);
+  dup2(slave, STDIN_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  body();
+  dup2(savedIn, STDIN_FILENO);
+  dup2(savedOut, STDOUT_FILENO);
+  close(savedIn);
+  close(savedOut);
+}
+
+TEST_F(PtyTest, StdioLinkPutsTheTerminalInRawModeAndRestoresItOnEveryWayOut) {
+  for (const bool explicitClose : {true, false}) {
+    std::unique_ptr<StdioLink> link;
+    WithSlaveAsStdio(slave, [&] { link = StdioLink::Open(clock); });
+    ASSERT_NE(link, nullptr);
+    ExpectRawWhileOpen();
+    if (explicitClose) link->SerialClose();
+    link.reset();
+    const termios mode = SlaveMode();
+    EXPECT_NE(mode.c_lflag & ICANON, 0u) << explicitClose;
+    EXPECT_NE(mode.c_lflag & ECHO, 0u) << explicitClose;
+    EXPECT_EQ(fcntl(slave, F_GETFL) & O_NONBLOCK, 0) << explicitClose;
+  }
+}
+
+TEST_F(PtyTest, StdioLinkOverAPtyEndToEnd) {
+  std::unique_ptr<StdioLink> link;
+  WithSlaveAsStdio(slave, [&] { link = StdioLink::Open(clock); });
+  ASSERT_NE(link, nullptr);
+  ExpectRawTrafficThenHangUp(*link);
+}
+
+TEST(StdioLink, EndOfFileOnAPipeIsCarrierLoss) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  SystemClock clock;
+  std::unique_ptr<StdioLink> link;
+  const int savedIn = dup(STDIN_FILENO), savedOut = dup(STDOUT_FILENO);
+  fflush(stdout);
+  dup2(in[0], STDIN_FILENO);
+  dup2(out[1], STDOUT_FILENO);
+  link = StdioLink::Open(clock);
+  dup2(savedIn, STDIN_FILENO);
+  dup2(savedOut, STDOUT_FILENO);
+  close(savedIn);
+  close(savedOut);
+  close(in[0]);
+  close(out[1]);
+  ASSERT_NE(link, nullptr);
+
+  WritePeer(in[1], "y");
+  EXPECT_EQ(ReceiveFromLink(*link, 1), "y");
+  link->SerialSend("hello");
+  EXPECT_EQ(ReadPeer(out[0], 5), "hello");
+  close(in[1]);
+  EXPECT_EQ(link->SerialReceive(), 0);
+  EXPECT_TRUE(link->SerialCarrierLost());
+  EXPECT_EQ(link->PollDescriptor(), -1);
+  close(out[0]);
+}
+
+}  // namespace
+}  // namespace soe
