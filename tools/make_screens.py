@@ -273,36 +273,46 @@ def fence(cv, row, left, right, fg):
         cv.cell(row + 1, c, "│" if (c - left) % 6 == 0 else " ", fg)
 
 
-def crowd(cv, top, bottom, left, right, seed):
-    heads = ["o", "°", "∙", "O"]
-    colours = [BROWN, YELLOW, LRED, GREY, WHITE, LCYAN]
-    for r in range(top, bottom + 1):
-        for c in range(left, right + 1):
-            cv.cell(r, c, "▄" if (c + r) % 2 else "▀", DARKGREY)
-    sprinkle(cv, top, left, bottom, right, heads, colours, seed, density=2)
+def crowd(cv, row, left, right, seed):
+    """Spectators on a stand: heads on `row`, coloured tunics below, and
+    the stone of the stand under them."""
+    skins = [BROWN, YELLOW, WHITE, BROWN]
+    tunics = [LRED, LBLUE, LGREEN, LMAGENTA, YELLOW, LCYAN, RED, BLUE]
+    state = seed
+    for c in range(left, right + 1):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        if (c - left) % 2 == 0 and (state >> 16) % 7:
+            cv.cell(row, c, "▄", skins[(state >> 8) % len(skins)])
+            cv.cell(row + 1, c, "█", tunics[(state >> 11) % len(tunics)])
+        else:
+            cv.cell(row + 1, c, "▄", DARKGREY)
+        cv.cell(row + 2, c, "▀" if c % 4 else "█", DARKGREY)
 
 
 def helm(cv, row, col):
     """A knight's great helm, nine columns wide, with a red crest."""
     lines = [
-        "   ▄█▄   ",
-        "  ▄▄█▄▄  ",
+        "   ccc   ",
+        "  ▄▄c▄▄  ",
         " ███████ ",
         " ███████ ",
-        " ▄▄▄█▄▄▄ ",
+        " sssnsss ",
         " ███████ ",
-        " ▓∙▓∙▓∙▓ ",
+        " █o█o█o█ ",
         "  ▀███▀  ",
     ]
     legend = {
         "▄": ("▄", GREY, BLACK), "█": ("█", GREY, BLACK), "▀": ("▀", GREY, BLACK),
-        "▓": ("█", GREY, BLACK), "∙": ("∙", BLACK, GREY),
+        "c": ("█", LRED, BLACK),  # the crest
+        "s": ("▀", DARKGREY, GREY),  # the eye slit, half a row of shadow
+        "n": ("█", GREY, BLACK),  # the nasal bar
+        "o": ("∙", BLACK, GREY),  # breathing holes
     }
     cv.picture(row, col, lines, legend)
-    cv.text(row, col + 3, "▄█▄", LRED)
-    cv.cell(row + 1, col + 4, "█", LRED)
+    cv.cell(row, col + 3, "▄", LRED)
+    cv.cell(row, col + 5, "▄", LRED)
     for r in (2, 3, 5):
-        cv.cell(row + r, col + 1, "█", WHITE)
+        cv.cell(row + r, col + 1, "█", WHITE)  # light from the left
         cv.cell(row + r, col + 7, "▓", GREY)
 
 
@@ -577,9 +587,9 @@ def screen_main():
     for col, items in ((6, left), (42, right)):
         for i, (key, words) in enumerate(items):
             row = 8 + i
-            cv.text(row, col, "(", BLUE)
+            cv.text(row, col, "(", BROWN)
             cv.cell(row, col + 1, key, YELLOW)
-            cv.text(row, col + 2, ")", BLUE)
+            cv.text(row, col + 2, ")", BROWN)
             cv.text(row, col + 4, words, GREY)
             cv.cell(row, col + 4, words[0], WHITE)
     cv.cell(6, 40, "┬", BLUE)
@@ -591,8 +601,6 @@ def screen_main():
     cv.centre(17, "press the letter of your choice", DARKGREY)
     torch(cv, 15, 8)
     torch(cv, 15, 70)
-    bunting(cv, 20, 13, 16)
-    bunting(cv, 20, 64, 67)
     cv.centre(21, "Your record is saved each time you return to this square.", DARKGREY)
     return cv
 
@@ -604,26 +612,25 @@ def screen_battle():
     cv.text(5, 4, "»", RED)
     cv.text(5, 6, "A challenge!", LRED)
     rule(cv, 6, 3, 78, DARKGREY, "·")
+    shield(cv, 7, 69, RED, YELLOW)
+    shield(cv, 13, 69, BLUE, WHITE)
     bunting(cv, 18, 2, 79)
-    fence(cv, 19, 2, 79, BROWN)
-    crowd(cv, 21, 21, 2, 79, 5)
-    cv.text(20, 30, " honour to the victor ", YELLOW)
+    crowd(cv, 19, 2, 79, 5)
+    cv.text(18, 29, " honour to the victor ", YELLOW)
     return cv
 
 
 def screen_arena():
     cv = Canvas()
     headed(cv, "THE ARENA", BROWN, YELLOW, [YELLOW, BROWN, RED])
-    cv.text(5, 4, "Sand, sun and", BROWN)
-    cv.text(6, 4, "steel.  Each day", BROWN)
-    cv.text(7, 4, "30 fights.", BROWN)
-    helm(cv, 7, 69)
-    torch(cv, 15, 72)
-    for r in range(5, 18):
-        cv.text(r, 66, "▐▌", BROWN)
-    cv.text(4, 66, "▄▄", BROWN)
-    crowd(cv, 19, 21, 2, 79, 9)
+    cv.text(5, 4, "Sand, sun", BROWN)
+    cv.text(6, 4, "and steel:", BROWN)
+    cv.text(7, 4, "30 fights a day.", BROWN)
+    helm(cv, 6, 69)
+    torch(cv, 12, 68)
+    torch(cv, 12, 76)
     cv.fill(18, 2, 18, 79, "▄", BROWN)
+    crowd(cv, 19, 2, 79, 9)
     cv.text(18, 28, " The crowd roars for blood! ", YELLOW)
     return cv
 

@@ -2,8 +2,10 @@
 // as text on a UTF-8 terminal, so a developer can look at the art without
 // a BBS. With --overlays the places where the game prints and asks are
 // marked: '.' on a blank overlay cell, '!' where the art is in the way.
+// With --fill each place shows, in yellow, what the game puts there, to
+// judge a screen as a caller sees it in play.
 //
-//   render_screen [--overlays] [--colour] assets/ANSI/main.ans ...
+//   render_screen [--overlays | --fill] [--colour] assets/ANSI/main.ans ...
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +30,7 @@ constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Options {
   bool overlays = false;
+  bool fill = false;
   bool colour = false;
   std::vector<std::string> files;
 };
@@ -38,6 +41,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--overlays") {
       options.overlays = true;
+    } else if (arg == "--fill") {
+      options.fill = true;
     } else if (arg == "--colour" || arg == "--color") {
       options.colour = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -75,6 +80,16 @@ bool InOverlay(std::span<const OverlayRegion> regions, int row, int col) {
   return std::any_of(regions.begin(), regions.end(), [&](const OverlayRegion& r) {
     return r.row == row && col >= r.col && col < r.col + r.width;
   });
+}
+
+// Puts each region's description where the game would print.
+void FillOverlays(soe::LocalScreen& screen, std::span<const OverlayRegion> regions) {
+  const soe::Attribute yellow{14, 0, false};
+  for (const auto& r : regions) {
+    std::string text(r.what.substr(0, static_cast<size_t>(r.width)));
+    text.resize(static_cast<size_t>(r.width), '_');
+    screen.PutText(r.row, r.col, text, yellow);
+  }
 }
 
 std::string Sgr(const soe::Attribute& attr, bool marked) {
@@ -125,7 +140,7 @@ void PrintScreen(const std::string& path, const soe::LocalScreen& screen, const 
 int main(int argc, char** argv) {
   const auto options = ParseArgs(argc, argv);
   if (!options) {
-    std::cerr << "usage: render_screen [--overlays] [--colour] SCREEN.ans...\n";
+    std::cerr << "usage: render_screen [--overlays | --fill] [--colour] SCREEN.ans...\n";
     return 2;
   }
   int status = 0;
@@ -140,6 +155,7 @@ int main(int argc, char** argv) {
     // As while a screen file is shown: the whole screen scrolls.
     screen.SetWindow(1, soe::kScreenRows);
     screen.Write(WithoutEndOfFile(*bytes));
+    if (options->fill) FillOverlays(screen, OverlaysFor(path));
     PrintScreen(path, screen, *options);
   }
   return status;
