@@ -118,7 +118,7 @@ bool Game::FindPlayer(std::string_view userName) {
   const int count = std::min(RecordsIn(all), static_cast<int>(INT16_MAX));
   for (int n = 1; n <= count; ++n) {
     PlayerRecord candidate = PlayerRecord::Decode(RecordBytes(all, n));
-    if (candidate.IsDeleted() || NormalizedName(candidate.UserName) == kDeletedName) continue;
+    if (candidate.IsDeleted()) continue;
     if (NormalizedName(candidate.UserName) != wanted) continue;
     if (candidate.LastPlayed != today) ApplyDailyReset(candidate, today);
     candidate.Online = 'Y';

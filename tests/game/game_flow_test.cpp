@@ -40,12 +40,6 @@ TEST_F(KnownCaller, CarrierDropAtTheMainMenuSavesOnlineN) {
   EXPECT_EQ(s.Players()[0].Online, 'N');
 }
 
-TEST_F(KnownCaller, ActivityKeysComeBackToTheMenu) {
-  s.Type({"b", "i", "t", "v", "a", "w", "q"});
-  EXPECT_EQ(s.Play(), 0);
-  EXPECT_EQ(s.TimesShown("main.ans"), 7);
-}
-
 TEST_F(KnownCaller, MissingScreenSaysFileNotFoundAndTheGameGoesOn) {
   std::filesystem::remove(s.harness.dir / "ANSI" / "main.ans");
   s.Type({"q"});

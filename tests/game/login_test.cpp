@@ -124,6 +124,8 @@ TEST(LogIn, RetiredRecordsAreNeverMatchedNorTheirNameChosen) {
   ASSERT_EQ(players.size(), 2u);
   EXPECT_EQ(players[0].Experience, 9000);
   EXPECT_EQ(players[1].Alias, "Rowan");
+  EXPECT_EQ(players[1].UserName, "Deleted");
+  EXPECT_EQ(players[1].Online, 'N');  // found again after creation, and quit
   EXPECT_NE(s.SeenText().find("That name is already in use here!"), std::string::npos);
 }
 
