@@ -1,2 +1,33 @@
-// soemaint: the sysop's maintenance program.
-int main() { return 0; }
+// soemaint: the sysop's maintenance program, run in the game directory.
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "maint/maint_program.h"
+#include "platform/environment.h"
+#include "platform/program_exit.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_console.h"
+
+int main(int argc, char** argv) {
+  using namespace soe;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    SystemClock clock;
+    ProcessEnvironment environment;
+    const bool outIsTerminal = ::isatty(STDOUT_FILENO) != 0;
+    // From cron there is no terminal to take: the lines go out as text.
+    const bool needsConsole = outIsTerminal || !IsUnattendedCommandLine(args);
+    auto console = needsConsole ? OpenLocalConsole(environment, true) : MakeDetachedConsole();
+    const MaintContext context{std::filesystem::current_path(), clock};
+    return RunMaintProgram(args, context, *console, {std::cout, std::cerr, outIsTerminal});
+  } catch (const ProgramExit& e) {
+    return e.status;
+  } catch (const std::exception& e) {
+    std::cerr << "soemaint: " << e.what() << '\n';
+    return 1;
+  }
+}
