@@ -93,5 +93,17 @@ TEST(Tavern, TheDrinkFailsBelowThirty) {
   }
 }
 
+// Experience past 32 bits is the overflow error, never a wrapped value.
+TEST(Tavern, ExperiencePastThirtyTwoBitsIsAnOverflow) {
+  GameSession s;
+  PlayerRecord caller = Character("John Smith", "Sir John", 1, 2147483000);
+  s.WritePlayers({caller});
+  s.harness.random.Then(1000).Then(50);
+  s.Type({"T", "O"});
+  EXPECT_EQ(s.Play(), 1);
+  EXPECT_NE(s.Read("sagas.err").find("ERROR #6 "), std::string::npos);
+  EXPECT_EQ(s.Players()[0].Experience, 2147483000);
+}
+
 }  // namespace
 }  // namespace soe::test
