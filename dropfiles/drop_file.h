@@ -21,8 +21,9 @@ struct DropFileContext {
   // Shows `text` ("Error reading System File!!", or "Error reading
   // PCBOARD.SYS" for a USERS.SYS without its PCBOARD.SYS) on a cleared
   // local screen, 12 on 0, row 19 column 20, and pauses 4 seconds. The
-  // reader then throws RunTimeError(53, location) or, for the missing
-  // PCBOARD.SYS, ProgramExit{1}. May be empty (no screen to show it on).
+  // reader then throws RunTimeError(53, location) (62 for a PCBOARD.SYS
+  // shorter than its record) or, for USERS.SYS, ProgramExit{1}. May be
+  // empty (no screen to show it on).
   std::function<void(const std::string&)> showReadError;
 };
 
