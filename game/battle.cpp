@@ -2,6 +2,7 @@
 // then fight its stored record.
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -47,7 +48,9 @@ SearchResult OfferCandidates(Game& game, const std::vector<PlayerRecord>& snapsh
   const std::string wanted = NormalizedName(searchText);
   const std::string ownAlias = NormalizedName(game.record.Alias);
   SearchResult result;
-  for (size_t i = 0; i < snapshot.size(); ++i) {
+  // Record numbers are 16-bit: records past 32767 cannot be fought.
+  const size_t count = std::min<size_t>(snapshot.size(), INT16_MAX);
+  for (size_t i = 0; i < count; ++i) {
     if (!IsCandidate(snapshot[i], wanted, ownAlias)) continue;
     result.found = true;
     BlankRow(game, kRow, kColumn, 52);
