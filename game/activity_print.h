@@ -13,10 +13,8 @@ namespace soe {
 inline constexpr int kActivityColour = 14;
 
 // PrintLine / PrintText of `text` at `row`, `column`, colour codes on.
-void ShowLineAt(Game& game, int row, int column, std::string_view text,
-                int fg = kActivityColour);
-void ShowTextAt(Game& game, int row, int column, std::string_view text,
-                int fg = kActivityColour);
+void ShowLineAt(Game& game, int row, int column, std::string_view text, int fg = kActivityColour);
+void ShowTextAt(Game& game, int row, int column, std::string_view text, int fg = kActivityColour);
 
 // Where the next yes/no question (Game::AskYesNo) is printed, in yellow
 // with colour codes on.
@@ -36,8 +34,7 @@ char AskKeyUntil(Game& game, std::string_view accepted, char enterMeans, AskOnce
   for (;;) {
     ask();
     const std::string answer = game.AnswerUpper();
-    if (answer.size() == 1 && accepted.find(answer[0]) != std::string_view::npos)
-      return answer[0];
+    if (answer.size() == 1 && accepted.find(answer[0]) != std::string_view::npos) return answer[0];
     if (answer.empty()) {
       if (enterMeans != 0) return enterMeans;
       game.QuitIfCarrierGoneOnEmpty();

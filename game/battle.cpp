@@ -97,7 +97,8 @@ NextStep Game::RunBattle() {
   askFg = 15;
   AskLine();
   const std::string& answer = door.inputResult;
-  const std::string searchText = answer.substr(std::min(answer.find_first_not_of(' '), answer.size()));
+  const std::string searchText =
+      answer.substr(std::min(answer.find_first_not_of(' '), answer.size()));
   if (searchText.empty()) return NextStep::kBackToMainMenu;
 
   // The snapshot is held in memory: player.dat stays free while the player
@@ -111,7 +112,8 @@ NextStep Game::RunBattle() {
     const PlayerRecord& opponent = snapshot[static_cast<size_t>(*search.chosen)];
     BlankRow(*this, kRow, kColumn, 52);
     const std::string alias = TrimTrailingBlanks(opponent.Alias);
-    if (opponent.Online == 'Y') return EndSearch(*this, "}" + alias + "} is }online} now...Try later!");
+    if (opponent.Online == 'Y')
+      return EndSearch(*this, "}" + alias + "} is }online} now...Try later!");
     if (opponent.Dead == 'Y') return EndSearch(*this, "}" + alias + "} is already ^dead!^");
   }
   BlankRow(*this, kRow, kColumn, 47);

@@ -11,8 +11,14 @@ namespace {
 std::array<std::string, 8> Note(const std::string& alias, int number, std::string line6,
                                 std::string line7, std::string line8) {
   const std::string noQuote(5, ' ');
-  return {alias, " " + std::to_string(number) + " ", noQuote, noQuote, noQuote,
-          std::move(line6), std::move(line7), std::move(line8)};
+  return {alias,
+          " " + std::to_string(number) + " ",
+          noQuote,
+          noQuote,
+          noQuote,
+          std::move(line6),
+          std::move(line7),
+          std::move(line8)};
 }
 
 // Within an open player file: reads the opponent into the buffer when its

@@ -49,17 +49,19 @@ RoundReport ResolveRound(FightState& fight, PlayerRecord& player, RandomSource& 
   } else if (CheckedAdd<int32_t>(player.Experience, player.GearBonus) >= fight.hitThreshold) {
     fight.opponentHealth = CheckedSub<int16_t>(fight.opponentHealth, fight.damage);
     report.row8 = "}" + name + "} misses you entirely!";
-    report.row10 = "You hit }" + name + "} for a }" + std::to_string(fight.damage) +
-                   "}% health ^decrease^";
+    report.row10 =
+        "You hit }" + name + "} for a }" + std::to_string(fight.damage) + "}% health ^decrease^";
   } else {
     player.Health = CheckedSub<int16_t>(player.Health, fight.damage);
-    report.row8 = "}" + name + "} hits you for a }" + std::to_string(fight.damage) +
-                  "}% health ^decrease^";
+    report.row8 =
+        "}" + name + "} hits you for a }" + std::to_string(fight.damage) + "}% health ^decrease^";
     report.row10 = "You miss }" + name + "} entirely!";
   }
   // The player's fall is tested first; one blow can fell only one side.
-  if (player.Health <= 0) report.end = RoundEnd::kPlayerFell;
-  else if (fight.opponentHealth <= 0) report.end = RoundEnd::kOpponentFell;
+  if (player.Health <= 0)
+    report.end = RoundEnd::kPlayerFell;
+  else if (fight.opponentHealth <= 0)
+    report.end = RoundEnd::kOpponentFell;
   return report;
 }
 
@@ -89,9 +91,9 @@ RoundEnd PlayRound(Game& game, FightState& fight) {
 
 bool ShowFightStatus(Game& game, const FightState& fight) {
   BlankFightRow(game, 12);
-  Show(game, 12, "}" + game.record.Alias + "}' Health: }" + std::to_string(game.record.Health) +
-                     "}    }" + fight.opponentName + "}'s Health: }" +
-                     std::to_string(fight.opponentHealth) + "}");
+  Show(game, 12,
+       "}" + game.record.Alias + "}' Health: }" + std::to_string(game.record.Health) + "}    }" +
+           fight.opponentName + "}'s Health: }" + std::to_string(fight.opponentHealth) + "}");
   Show(game, 14, "(}A})ttack }" + fight.opponentName + "}");
   Show(game, 15, "(}F})orefit Match");
   Show(game, 17, "Your Choice(}A},}F})[}A}]:");
@@ -112,8 +114,9 @@ void PlayerKilled(Game& game, FightState& fight) {
 
   Show(game, 12, "^This is it^...");
   Show(game, 14, "You have been ^Killed^ by }" + fight.opponentName + "}");
-  Show(game, 15, "You lost }" + Thousands(fight.takenGold) + "} gold and }" +
-                     Thousands(fight.takenExperience) + "} experience!");
+  Show(game, 15,
+       "You lost }" + Thousands(fight.takenGold) + "} gold and }" +
+           Thousands(fight.takenExperience) + "} experience!");
   Show(game, 17, "You will be able to }continue} tomorrow");
 
   game.record.Health = 0;
@@ -135,8 +138,9 @@ void OpponentKilled(Game& game, FightState& fight) {
     game.record.Experience = CheckedAdd<int32_t>(game.record.Experience, fight.rewardExperience);
     game.record.Gold = CheckedAdd<int32_t>(game.record.Gold, fight.rewardGold);
   }
-  Show(game, 12, "You have ^Killed^ }" + fight.opponentName + "}.  You gain }" +
-                     Thousands(fight.rewardExperience) + "} experience");
+  Show(game, 12,
+       "You have ^Killed^ }" + fight.opponentName + "}.  You gain }" +
+           Thousands(fight.rewardExperience) + "} experience");
   Show(game, 14, "You also are awarded }" + Thousands(fight.rewardGold) + "} gold");
   game.SaveCurrentPlayer();
   game.AnyKeyPause();

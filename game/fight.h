@@ -16,13 +16,13 @@ inline constexpr int32_t kArenaSureHitExperience = 20000;
 
 struct FightState {
   FightKind fightKind = FightKind::kKnightBattle;
-  std::string opponentName;       // trailing blanks removed
+  std::string opponentName;  // trailing blanks removed
   int16_t opponentHealth = 0;
   int16_t opponentRecordNumber = 0;  // knight battle: record in player.dat
   int16_t thresholdBonus = 0;
   int32_t hitThreshold = 0;
   int16_t damage = 0;
-  int16_t surpriseRoll = 0;       // arena: 146 is the surprise attack
+  int16_t surpriseRoll = 0;  // arena: 146 is the surprise attack
   int32_t rewardExperience = 0;
   int32_t rewardGold = 0;
   int32_t takenGold = 0;

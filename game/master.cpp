@@ -38,8 +38,9 @@ void TestLevel(Game& game, int row) {
   PlayerRecord& player = game.record;
   const int32_t needed = ExperienceToAdvance(player.Level);
   if (player.Experience < needed) {
-    Say(game, row, "You will need to gain }" + Thousands(needed - player.Experience) +
-                       "} more }Experience} before I");
+    Say(game, row,
+        "You will need to gain }" + Thousands(needed - player.Experience) +
+            "} more }Experience} before I");
     Say(game, row + 1, "can allow you to }advance} on to the next }Level}!");
     return;
   }

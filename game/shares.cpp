@@ -8,9 +8,12 @@ namespace {
 
 double FactorOf(Share share) {
   switch (share) {
-    case Share::kThirtyPercent: return static_cast<double>(0.3f);
-    case Share::kTenPercent: return static_cast<double>(0.1f);
-    case Share::kFivePercent: return static_cast<double>(0.05f);
+    case Share::kThirtyPercent:
+      return static_cast<double>(0.3f);
+    case Share::kTenPercent:
+      return static_cast<double>(0.1f);
+    case Share::kFivePercent:
+      return static_cast<double>(0.05f);
   }
   return 0;
 }

@@ -20,10 +20,11 @@ struct Shop {
 
 constexpr int kColumn = 5;
 
-const Shop kArmorShop{GearKind::kArmor, "armor.ans", "Armor", 39,
-                      &PlayerRecord::Armor, &PlayerRecord::ArmorGrade};
-const Shop kWeaponShop{GearKind::kWeapon, "weapons.ans", "Weapon", 40,
-                       &PlayerRecord::Weapon, &PlayerRecord::WeaponGrade};
+const Shop kArmorShop{GearKind::kArmor,         "armor.ans", "Armor", 39, &PlayerRecord::Armor,
+                      &PlayerRecord::ArmorGrade};
+const Shop kWeaponShop{
+    GearKind::kWeapon,         "weapons.ans", "Weapon", 40, &PlayerRecord::Weapon,
+    &PlayerRecord::WeaponGrade};
 
 // Asks until the answer is a whole grade from 0 to 10.
 int AskGrade(Game& game, const Shop& shop) {

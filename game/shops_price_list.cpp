@@ -9,8 +9,8 @@ namespace soe {
 
 namespace {
 
-constexpr std::array<int32_t, kTopGrade> kPrices = {
-    10000, 50000, 110000, 170000, 240000, 320000, 410000, 510000, 620000, 1000000};
+constexpr std::array<int32_t, kTopGrade> kPrices = {10000,  50000,  110000, 170000, 240000,
+                                                    320000, 410000, 510000, 620000, 1000000};
 
 // The leading number of `text`: optional sign, digits, optional fraction.
 double LeadingNumber(std::string_view text) {

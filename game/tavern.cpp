@@ -55,8 +55,8 @@ void TakeDrink(Game& game, int32_t prize) {
     Say(game, 12, "The }drink} does not sit well...You gain }nothing} this time...");
   } else {
     game.record.Experience = CheckedAdd<int32_t>(game.record.Experience, prize);
-    Say(game, 12, "The }drink} went went down well...You gain }" + Thousands(prize) +
-                      "} Experience!");
+    Say(game, 12,
+        "The }drink} went went down well...You gain }" + Thousands(prize) + "} Experience!");
   }
   game.AnyKeyPause();
 }

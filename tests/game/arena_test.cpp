@@ -78,7 +78,7 @@ TEST(Arena, BelowTwentyThousandExperienceThePlayerCannotMiss) {
   SetUpArena(s, caller);
   ScriptVisit(s.harness.random, 500, 700, 8, 1);  // Bedivere, an 8-letter name
   s.harness.random.Then(100).Then(60).Then(100).Then(60);
-  s.harness.random.Then(1).Then(1);  // the next visit's prize
+  s.harness.random.Then(1).Then(1);     // the next visit's prize
   s.Type({"I", "\r", "\r", "x", "x"});  // Enter battles, Enter attacks
   EXPECT_EQ(s.Play(), 0);
 

@@ -69,7 +69,10 @@ TEST(Master, AdvancingNeedsExactlyTheTablesExperience) {
     int16_t level;
     const char* row14;
   } cases[] = {
-      {80000, {"V", "\r", "Y", "x"}, 2, "You have been moved up among the ranks!"},  // Enter is no answer
+      {80000,
+       {"V", "\r", "Y", "x"},
+       2,
+       "You have been moved up among the ranks!"},  // Enter is no answer
       {80000, {"V", "q", "x"}, 1, "Your current Level remains unchanged!"},
       {79999, {"V", "x"}, 1, ""},
   };

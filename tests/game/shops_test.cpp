@@ -22,11 +22,21 @@ TEST(PriceList, AnswersAreTakenByTheirLeadingNumber) {
     const char* answer;
     std::optional<int> grade;
   } cases[] = {
-      {"5", 5},  {" 5", 5}, {"5x", 5}, {"10", 10}, {"0", 0},          {"", 0},
-      {"ab", 0}, {"x5", 0}, {"11", std::nullopt},  {"-1", std::nullopt},
-      {".5", std::nullopt}, {"9.", 9},
+      {"5", 5},
+      {" 5", 5},
+      {"5x", 5},
+      {"10", 10},
+      {"0", 0},
+      {"", 0},
+      {"ab", 0},
+      {"x5", 0},
+      {"11", std::nullopt},
+      {"-1", std::nullopt},
+      {".5", std::nullopt},
+      {"9.", 9},
   };
-  for (const auto& c : cases) EXPECT_EQ(GradeFromAnswer(c.answer), c.grade) << '"' << c.answer << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(GradeFromAnswer(c.answer), c.grade) << '"' << c.answer << '"';
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(Tavern, HiLoWithAFirstCardOfElevenIsWonWithLower) {
     GameSession s;
     SetUpTavern(s, 3);
     s.harness.random.Then(400).Then(11).Then(10);  // prize, first card, second of ten
-    s.harness.random.Then(1);                        // the prize of the second H
+    s.harness.random.Then(1);                      // the prize of the second H
     s.Type({"T", "H", c.guess, "x", "H", "x", "L"});
     s.harness.random.Then(1);  // the prize drawn before L leaves
     EXPECT_EQ(s.Play(), 0);
@@ -46,7 +46,7 @@ TEST(Tavern, HiLoWithAFirstCardOfElevenIsWonWithLower) {
 // A second value at or above the first moves up by one: never equal.
 TEST(Tavern, DiceSecondValueSkipsTheFirst) {
   GameSession s;
-    SetUpTavern(s);
+  SetUpTavern(s);
   s.harness.random.Then(1000).Then(3).Then(3).Then(1);
   s.Type({"T", "d", "H", "x", "L"});
   EXPECT_EQ(s.Play(), 0);
@@ -60,7 +60,7 @@ TEST(Tavern, DiceSecondValueSkipsTheFirst) {
 // Hanging up at the question does not buy another first card.
 TEST(Tavern, HangingUpAtTheQuestionStillUsesTheGame) {
   GameSession s;
-    SetUpTavern(s);
+  SetUpTavern(s);
   s.harness.random.Then(500).Then(2).Then(5);
   s.Type({"T", "H"});
   EXPECT_EQ(s.Play(), 0);
