@@ -100,6 +100,26 @@ TEST(KnightBattle, LostBattleKillsTheCallerAndPaysTheDefender) {
             "You also took }1} experience!\r\n");
 }
 
+// A forfeit takes and gives nothing, but the battle of the day is used;
+// health lost before it stays lost.
+TEST(KnightBattle, ForfeitStillUsesTheBattle) {
+  GameSession s;
+  auto cast = Cast();
+  cast[kLadyAnn].GearBonus = 100;
+  s.WritePlayers(cast);
+  s.harness.random.Then(30);
+  s.Type({"B", "lady\r", "y", "F"});
+  EXPECT_EQ(s.Play(), 0);
+
+  EXPECT_EQ(s.TimesShown("main.ans"), 2);
+  const auto players = s.Players();
+  EXPECT_EQ(players[kCaller].KnightBattles, 1);
+  EXPECT_EQ(players[kCaller].Health, 70);
+  EXPECT_EQ(players[kCaller].Gold, 1000);
+  EXPECT_EQ(players[kLadyAnn].Encode(), cast[kLadyAnn].Encode());
+  EXPECT_FALSE(s.harness.dir.Exists("MAIL/m2.dat"));
+}
+
 TEST(KnightBattle, OnlineOrDeadOpponentIsRefusedWithoutUsingABattle) {
   const struct {
     char online, dead;
