@@ -6,7 +6,7 @@
 namespace soe {
 
 void MakeRawKeepingLineSettings(termios& mode) {
-  mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXANY);
+  mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXANY);
   mode.c_oflag &= ~OPOST;
   mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   mode.c_cflag |= CREAD;

@@ -8,7 +8,8 @@
 namespace soe {
 
 // Raw input and output for a caller's line: no line editing, echo,
-// signals or character translation. Speed, data bits and parity stay as
+// signals, character translation or XON/XOFF (a serial line turns that
+// back on). Speed, data bits and parity stay as
 // the BBS set them.
 void MakeRawKeepingLineSettings(termios& mode);
 

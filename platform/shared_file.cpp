@@ -142,6 +142,22 @@ std::vector<uint8_t> ReadToEnd(int fd, const fs::path& path) {
   }
 }
 
+// For file systems without hard links: O_EXCL still creates the file at
+// most once, though a reader may see it before it is complete.
+bool CreateExclusiveWithoutLink(const fs::path& path, std::span<const uint8_t> content) {
+  int fd = RetryOnInterrupt(
+      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    ThrowOpenError(errno, path);
+  }
+  const bool ok = posix::WriteFully(fd, content.data(), content.size());
+  const int writeErrno = errno;
+  posix::CloseQuietly(fd);
+  if (!ok) ThrowErrno(writeErrno, path.string());
+  return true;
+}
+
 bool AsciiEqualIgnoringCase(const std::string& a, const std::string& b) {
   auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
   return a.size() == b.size() &&
@@ -180,6 +196,8 @@ bool SharedFile::CreateExclusive(const fs::path& path, std::span<const uint8_t> 
     return true;
   }
   if (linkErrno == EEXIST) return false;
+  if (linkErrno == EPERM || linkErrno == ENOTSUP || linkErrno == EOPNOTSUPP)
+    return CreateExclusiveWithoutLink(path, content);
   ThrowErrno(linkErrno, path.string());
 }
 

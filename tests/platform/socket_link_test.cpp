@@ -1,10 +1,12 @@
 #include "platform/socket_link.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/signals.h"
 #include "platform/system_clock.h"
 #include "tests/platform/link_test_support.h"
 
@@ -96,6 +98,23 @@ TEST(SocketLinkStall, CallerWhoStopsReadingCountsAsGone) {
   // Far more than the socket buffers hold; the peer never reads.
   link->SerialSend(std::string(8 << 20, 'x'));
   EXPECT_TRUE(link->SerialCarrierLost());
+  close(sv[1]);
+}
+
+TEST(SocketLinkStall, HangupSignalEndsABlockedSendAtOnce) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  SystemClock clock;
+  auto link = SocketLink::OverDescriptor(sv[0], clock);
+  close(sv[0]);
+  link->SetSendStallLimit(5);  // the bound should the signal be missed
+  HangupSignals::Install();
+  raise(SIGTERM);
+  const double start = clock.Monotonic();
+  link->SerialSend(std::string(8 << 20, 'x'));
+  EXPECT_LT(clock.Monotonic() - start, 4);
+  EXPECT_TRUE(link->SerialCarrierLost());
+  HangupSignals::ResetForTest();
   close(sv[1]);
 }
 

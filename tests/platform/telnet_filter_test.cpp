@@ -1,5 +1,6 @@
 #include "platform/telnet_filter.h"
 
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,30 @@ TEST(TelnetFilter, EachCaseWholeSplitAtEveryByteAndByteByByte) {
     for (char ch : c.in) filter.Feed(std::string_view(&ch, 1), r.data, r.replies);
     EXPECT_EQ(r.data, c.data) << c.name << ", byte by byte";
     EXPECT_EQ(r.replies, c.replies) << c.name << ", byte by byte";
+  }
+}
+
+// Random byte streams, heavy in IAC and CR: however the stream is cut,
+// the filter hands out the same data and replies.
+TEST(TelnetFilter, AnyCuttingOfARandomStreamGivesTheSameResult) {
+  std::mt19937 bytes(20261222);
+  const std::string alphabet = "\xFF\xFF\xFF\xFE\xFD\xFC\xFB\xFA\xF0\xF1\r\n" + NUL + "\x01\x03\x1F" + "ab";
+  for (int round = 0; round < 200; ++round) {
+    std::string in;
+    for (int i = 0; i < 64; ++i) in += alphabet[bytes() % alphabet.size()];
+    TelnetFilter whole;
+    Result expected;
+    whole.Feed(in, expected.data, expected.replies);
+    TelnetFilter pieces;
+    Result got;
+    for (size_t from = 0; from < in.size();) {
+      const size_t length = 1 + bytes() % 5;
+      pieces.Feed(std::string_view(in).substr(from, length), got.data, got.replies);
+      from += length;
+    }
+    ASSERT_EQ(got.data, expected.data) << "round " << round;
+    ASSERT_EQ(got.replies, expected.replies) << "round " << round;
+    EXPECT_LE(expected.data.size(), in.size());
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/descriptor_mode.h"
 #include "platform/serial_link.h"
 #include "platform/stdio_link.h"
 #include "platform/system_clock.h"
@@ -24,13 +25,15 @@ class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    // A BBS pty as it usually comes: line-edited, with echo, hanging up
-    // on close.
+    // A BBS line as it may come: line-edited, with echo, hanging up on
+    // close, at 2400 bps. (A pty always has 8 data bits, no parity.)
     termios mode{};
     ASSERT_EQ(tcgetattr(slave, &mode), 0);
     mode.c_lflag |= ICANON | ECHO;
     mode.c_cflag |= HUPCL;
+    cfsetspeed(&mode, B2400);
     ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
+    ASSERT_EQ(tcgetattr(slave, &baseline), 0);
   }
   void TearDown() override {
     if (master >= 0) close(master);
@@ -45,6 +48,7 @@ class PtyTest : public ::testing::Test {
     const termios mode = SlaveMode();
     EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(mode.c_iflag & ICRNL, 0u);
+    EXPECT_EQ(cfgetospeed(&mode), cfgetospeed(&baseline));
     EXPECT_EQ(mode.c_oflag & OPOST, 0u);
   }
   // Keys in, output out, untranslated; then the master goes away.
@@ -64,6 +68,7 @@ class PtyTest : public ::testing::Test {
 
   SystemClock clock;
   int master = -1, slave = -1;
+  termios baseline{};
 };
 
 TEST_F(PtyTest, SerialLinkOverAnInheritedTerminal) {
@@ -125,6 +130,7 @@ TEST_F(PtyTest, StdioLinkPutsTheTerminalInRawModeAndRestoresItOnEveryWayOut) {
     WithSlaveAsStdio(slave, [&] { link = StdioLink::Open(clock); });
     ASSERT_NE(link, nullptr);
     ExpectRawWhileOpen();
+    EXPECT_EQ(SlaveMode().c_iflag & IXON, 0u);  // Ctrl-S from the caller is a key
     if (explicitClose) link->SerialClose();
     link.reset();
     const termios mode = SlaveMode();
@@ -169,6 +175,21 @@ TEST(StdioLink, EndOfFileOnAPipeIsCarrierLoss) {
   EXPECT_TRUE(link->SerialCarrierLost());
   EXPECT_EQ(link->PollDescriptor(), -1);
   close(out[0]);
+}
+
+TEST(MakeRawKeepingLineSettings, LeavesSpeedDataBitsAndParityAsTheBbsSetThem) {
+  termios mode{};
+  mode.c_cflag = CS7 | PARENB | CLOCAL;
+  mode.c_iflag = ICRNL | IXON | ISTRIP;
+  mode.c_lflag = ICANON | ECHO | ISIG;
+  mode.c_oflag = OPOST | ONLCR;
+  cfsetspeed(&mode, B2400);
+  MakeRawKeepingLineSettings(mode);
+  EXPECT_EQ(mode.c_cflag & (CSIZE | PARENB | CLOCAL), static_cast<tcflag_t>(CS7 | PARENB | CLOCAL));
+  EXPECT_EQ(cfgetospeed(&mode), static_cast<speed_t>(B2400));
+  EXPECT_EQ(mode.c_iflag & (ICRNL | IXON | ISTRIP), 0u);
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(mode.c_oflag & OPOST, 0u);
 }
 
 }  // namespace
