@@ -266,13 +266,6 @@ def bunting(cv, row, left, right):
         cv.cell(row, c, "▀" if i % 2 == 0 else "▄", colours[(i // 2) % len(colours)])
 
 
-def fence(cv, row, left, right, fg):
-    for c in range(left, right + 1):
-        cv.cell(row, c, "╤" if (c - left) % 6 == 0 else "═", fg)
-    for c in range(left, right + 1):
-        cv.cell(row + 1, c, "│" if (c - left) % 6 == 0 else " ", fg)
-
-
 def crowd(cv, row, left, right, seed):
     """Spectators on a stand: heads on `row`, coloured tunics below, and
     the stone of the stand under them."""
