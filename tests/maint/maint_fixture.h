@@ -89,6 +89,10 @@ class RecordingConsole : public ScriptedConsole {
     std::vector<std::string> rows;
     for (int row = 1; row <= kScreenRows; ++row) rows.push_back(screen.RowText(row));
     frames.push_back(rows);
+    cells.push_back(screen.Cells());
+  }
+  Attribute AttributeIn(size_t frame, int row, int col) const {
+    return cells.at(frame)[(row - 1) * kScreenCols + (col - 1)].attr;
   }
   bool AnyFrameShows(int row, int col, std::string_view text) const {
     for (const auto& rows : frames) {
@@ -97,6 +101,7 @@ class RecordingConsole : public ScriptedConsole {
     return false;
   }
   std::vector<std::vector<std::string>> frames;
+  std::vector<ScreenCells> cells;
 };
 
 }  // namespace soe::test
