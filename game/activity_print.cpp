@@ -52,10 +52,11 @@ std::string Thousands(int32_t amount) {
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
-int FreshDraw(Game& game, int n) {
-  RandomSource& random = game.door.random();
+int DrawAfterReseed(RandomSource& random, int n) {
   random.ReseedFromTimeOfDay();
   return random.Draw(n);
 }
+
+int FreshDraw(Game& game, int n) { return DrawAfterReseed(game.door.random(), n); }
 
 }  // namespace soe

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "game/game.h"
+#include "platform/random_source.h"
 
 namespace soe {
 
@@ -49,6 +50,7 @@ void BlankRow(Game& game, int row, int column, int width);
 std::string Thousands(int32_t amount);
 
 // A draw from 1..n on a generator freshly reseeded from the time of day.
+int DrawAfterReseed(RandomSource& random, int n);
 int FreshDraw(Game& game, int n);
 
 }  // namespace soe

@@ -12,11 +12,6 @@ namespace {
 constexpr int kTextColumn = 5;
 constexpr int kBlankWidth = 60;
 
-int DrawAfterReseed(RandomSource& random, int n) {
-  random.ReseedFromTimeOfDay();
-  return random.Draw(n);
-}
-
 void BlankFightRow(Game& game, int row) { BlankRow(game, row, kTextColumn, kBlankWidth); }
 
 void BlankOutcomeRows(Game& game) {
