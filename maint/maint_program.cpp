@@ -37,10 +37,11 @@ void ReportError(std::ostream& err, const std::string& what, int number) {
 }  // namespace
 
 bool IsUnattendedCommandLine(const std::vector<std::string>& args) {
+  // The arguments joined as the shell split them: the command line.
   std::string line;
-  for (const std::string& arg : args) {
-    if (!line.empty()) line += ' ';
-    line += arg;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += args[i];
   }
   const size_t start = line.find_first_not_of(' ');
   return start != std::string::npos && AsciiUpper(line.substr(start)) == "/M";
