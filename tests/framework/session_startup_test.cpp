@@ -1,8 +1,12 @@
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "framework/command_line.h"
+#include "platform/system_link_factory.h"
 #include "tests/framework/session_fixture.h"
 
 namespace soe::test {
@@ -121,6 +125,35 @@ TEST(StartupTest, Door32LinkFollowsWhatTheDescriptorIs) {
     }
     EXPECT_EQ(h.door->user.localMode, 0);
   }
+}
+
+TEST(StartupTest, Door32CallerIsServedOverTheInheritedSocket) {
+  SessionHarness h;
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  SystemLinkFactory links(h.clock, h.environment);
+  h.door = std::make_unique<DoorSession>(
+      DoorPlatform{h.clock, h.console, links, h.environment, h.random, h.dir.path()});
+  WriteNodeConfig(h, "door32.sys");
+  const std::string door32 = "2\n" + std::to_string(pair[0]) + "\n38400\nSome BBS\n17\nJane Smith\nJaney\n110\n60\n1\n3\n";
+  h.dir.Write("door32.sys", door32);
+  h.door->DoorStartup({"NODE1.CFG"});
+  h.door->user.ansiOn = -1;
+  h.door->DoorPrint("Hello, Jane", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  char buffer[4096];
+  std::string seen;
+  while (seen.find("Hello, Jane") == std::string::npos) {
+    const ssize_t n = read(pair[1], buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(write(pair[1], "x", 1), 1);
+  h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(h.door->inputResult, "x");
+  EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("N"); }), 0);
+  EXPECT_EQ(h.dir.Read("door32.sys"), door32);  // BBSes do not read it back
+  close(pair[0]);
+  close(pair[1]);
 }
 
 TEST(StartupTest, MissingFossilDriverEndsThroughDoorExit) {
