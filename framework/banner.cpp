@@ -1,11 +1,13 @@
 // Large letters on the local screen, for the error screens.
 
 #include "framework/banner.h"
+
 #include "framework/door_session.h"
 
 namespace soe {
 
-void DoorSession::Banner(std::string_view text, std::string_view fill, int row, int col, int attribute) {
+void DoorSession::Banner(std::string_view text, std::string_view fill, int row, int col,
+                         int attribute) {
   constexpr unsigned char kFullBlock = 219;
   const Cell dot{fill.empty() ? kFullBlock : static_cast<unsigned char>(fill.front()),
                  Attribute::FromByte(static_cast<uint8_t>(attribute))};
@@ -16,7 +18,8 @@ void DoorSession::Banner(std::string_view text, std::string_view fill, int row, 
       for (int x = 0; x < 8; ++x) {
         const int r = row + y, c = left + x;
         const bool set = (glyph[y] & (0x80 >> x)) != 0;
-        if (set && r >= 1 && r <= kScreenRows && c >= 1 && c <= kScreenCols) screen_.PutCell(r, c, dot);
+        if (set && r >= 1 && r <= kScreenRows && c >= 1 && c <= kScreenCols)
+          screen_.PutCell(r, c, dot);
       }
     }
   }

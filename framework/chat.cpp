@@ -13,7 +13,8 @@ void DoorSession::RunChat() {
   const std::string savedResult = inputResult;
 
   ClearScreen(0);
-  DoorPrint("Sysop CHAT active at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow, cursorCol, 1, 0, 0, 0);
+  DoorPrint("Sysop CHAT active at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow,
+            cursorCol, 1, 0, 0, 0);
   const int startMinute = clock().Now().MinuteOfDay();
   chatActive = 1;
   cursorRow = 3;
@@ -28,7 +29,8 @@ void DoorSession::RunChat() {
 
   inputResult.clear();
   NewLine(2);
-  DoorPrint("Sysop CHAT ended at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow, cursorCol, 1, 0, 0, 0);
+  DoorPrint("Sysop CHAT ended at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow,
+            cursorCol, 1, 0, 0, 0);
   int length = clock().Now().MinuteOfDay() - startMinute;
   if (length < 0) length += 1440;  // the chat passed midnight
   sysopTimeAdjust = static_cast<int16_t>(sysopTimeAdjust - length);

@@ -28,7 +28,8 @@ std::vector<std::string> SplitWords(const std::string& text) {
 }
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // The leading digits of `text` as a number (0 when there are none), capped
@@ -67,10 +68,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
 
   bool irqFromEnvironment = false;
   for (const auto& word : switches) {
-    if (word == "LOCAL") line.localRun = true;
-    else if (word == "/FD") line.fossil = true;
-    else if (IsIrqSwitch(word)) line.irqNumber = LeadingNumber(std::string_view(word).substr(1));
-    else if (IsIrqPlaceholder(word)) irqFromEnvironment = true;
+    if (word == "LOCAL")
+      line.localRun = true;
+    else if (word == "/FD")
+      line.fossil = true;
+    else if (IsIrqSwitch(word))
+      line.irqNumber = LeadingNumber(std::string_view(word).substr(1));
+    else if (IsIrqPlaceholder(word))
+      irqFromEnvironment = true;
   }
   if (irqFromEnvironment) line.irqNumber = LeadingNumber(environment.Get("IRQ").value_or(""));
   return line;

@@ -46,7 +46,8 @@ void DoorSession::SayFarewell() {
     DoorPrint(reloads, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
   } else {
     DoorPrint(CentringSpaces(20 + doorName.size()) + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
-    const size_t plainLength = std::string_view("PLEASE WAIT WHILE  RELOADS.").size() + config.bbsName.size();
+    const size_t plainLength =
+        std::string_view("PLEASE WAIT WHILE  RELOADS.").size() + config.bbsName.size();
     DoorPrint(CentringSpaces(plainLength) + reloads, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
   }
   DoorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);

@@ -23,7 +23,9 @@ std::string LogNumber(int n) { return (n >= 0 ? " " : "") + std::to_string(n) + 
 
 // Before the port is open the drop-file readers number their steps in
 // tens; an error there must not try to reach the caller.
-bool IsReaderLocation(int location) { return location >= 10 && location <= 70 && location % 10 == 0; }
+bool IsReaderLocation(int location) {
+  return location >= 10 && location <= 70 && location % 10 == 0;
+}
 
 }  // namespace
 
@@ -82,7 +84,8 @@ void DoorSession::ErrorText(int number, int location) {
   screen_.Write("\r\n");
   Banner("ERROR!", "#", 8, 20, kBannerAttribute);
   screen_.PutText(20, 20, text, Attribute{12, 0, true});
-  screen_.PutText(20, 20 + static_cast<int>(text.size()), "  Aborting.......", Attribute{15, 0, false});
+  screen_.PutText(20, 20 + static_cast<int>(text.size()), "  Aborting.......",
+                  Attribute{15, 0, false});
   PresentLocal();
   clock().Sleep(2);
   AppendErrorLog(" in Line", number, location);
@@ -91,12 +94,12 @@ void DoorSession::ErrorText(int number, int location) {
 
 void DoorSession::AppendErrorLog(std::string_view lineWord, int number, int location) {
   const WallTime now = clock().Now();
-  const std::string line = "Lintel: ERROR # " + LogNumber(number) + std::string(lineWord) + LogNumber(location) +
-                           " ON " + now.Date() + " AT " + now.Time() + "\r\n";
+  const std::string line = "Lintel: ERROR # " + LogNumber(number) + std::string(lineWord) +
+                           LogNumber(location) + " ON " + now.Date() + " AT " + now.Time() + "\r\n";
   try {
     SharedFile log = SharedFile::Open(PathFor("LINTEL.ERR"), SharedFile::Mode::kAppend,
-                                      SharedFile::Lock::kExclusive, SharedFile::Create::kYes, shareRetry,
-                                      clock());
+                                      SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
+                                      shareRetry, clock());
     log.Append(std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
     log.Close();
   } catch (const std::exception&) {

@@ -59,7 +59,7 @@ int16_t LineNumber(std::string_view line) {
 
 DropFilePaths ExpandDropFilePath(std::string_view line, const Environment& environment) {
   static constexpr std::array<std::string_view, 4> kPlaceholders = {"PCBDRIVE", "PCBDIR", "PCBNODE",
-                                                                     "WCNODEID"};
+                                                                    "WCNODEID"};
   DropFilePaths paths{Upper(TrimBlanks(line)), TrimBlanks(line)};
   for (std::string_view name : kPlaceholders) {
     const std::string placeholder = "%" + std::string(name) + "%";
@@ -77,7 +77,8 @@ DropFilePaths ExpandDropFilePath(std::string_view line, const Environment& envir
 NodeConfig ParseNodeConfig(std::string_view text, const Environment& environment) {
   const auto lines = SplitLines(text);
   if (lines.size() < 4)
-    throw RunTimeError(err::kInputPastEnd, 0, "the node configuration file has fewer than four lines");
+    throw RunTimeError(err::kInputPastEnd, 0,
+                       "the node configuration file has fewer than four lines");
   NodeConfig config;
   const DropFilePaths paths = ExpandDropFilePath(lines[0], environment);
   config.dropFilePath = paths.chooser;
@@ -99,8 +100,8 @@ NodeConfig ParseNodeConfig(std::string_view text, const Environment& environment
 
 NodeConfig ReadNodeConfig(const std::filesystem::path& path, const Environment& environment) {
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  return ParseNodeConfig(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         environment);
+  return ParseNodeConfig(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), environment);
 }
 
 }  // namespace soe

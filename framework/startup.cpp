@@ -22,7 +22,9 @@ constexpr int kBannerAttribute = 207;  // blinking bright white on red
 
 std::ostream& Diagnostics(std::ostream* stream) { return stream != nullptr ? *stream : std::cerr; }
 
-bool TrimmedEmpty(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+bool TrimmedEmpty(const std::string& text) {
+  return text.find_first_not_of(" \t") == std::string::npos;
+}
 
 }  // namespace
 
@@ -112,7 +114,8 @@ void DoorSession::FillLocalUser() {
 void DoorSession::ReadConfigurationAndDropFile(const std::string& configPath) {
   try {
     config = ReadNodeConfig(PathFor(configPath), environment());
-    if (!config.dropFileOpenPath.empty() && std::filesystem::path(config.dropFileOpenPath).is_relative())
+    if (!config.dropFileOpenPath.empty() &&
+        std::filesystem::path(config.dropFileOpenPath).is_relative())
       config.dropFileOpenPath = PathFor(config.dropFileOpenPath).string();
     DropFileContext context{clock(), environment(),
                             [this](const std::string& message) { ShowDropFileReadError(message); }};
@@ -161,7 +164,8 @@ void DoorSession::EndWithConfigurationError() {
 void DoorSession::EndWithoutCallerName() {
   // Without a name the caller cannot be told apart from any other, and the
   // game would file their play under nobody.
-  static constexpr std::string_view kMessage = "The drop file names no caller; the door cannot start.";
+  static constexpr std::string_view kMessage =
+      "The drop file names no caller; the door cannot start.";
   screen_.Write("\r\n\r\n");
   screen_.Write(kMessage);
   screen_.Write("\r\n");

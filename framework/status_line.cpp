@@ -8,9 +8,9 @@
 namespace soe {
 namespace {
 
-constexpr Attribute kBar{0, 7, false};       // black on white
-constexpr Attribute kNode{14, 4, false};     // yellow on red
-constexpr Attribute kFlag{0, 7, true};       // blinking black on white
+constexpr Attribute kBar{0, 7, false};    // black on white
+constexpr Attribute kNode{14, 4, false};  // yellow on red
+constexpr Attribute kFlag{0, 7, true};    // blinking black on white
 constexpr Attribute kText{15, 0, false};
 
 bool IsPcboardType(int type) { return type == 1 || type == 2; }
@@ -81,8 +81,8 @@ void DoorSession::DrawStatusRow24() {
   if (titleCol < afterName) titleCol = afterName + 2;
   screen_.PutText(24, titleCol, title, kBar);
 
-  screen_.PutText(24, FigureColumn(user.minutesUsed), RightAligned(user.minutesUsed, FigureWidth(user.minutesUsed)),
-                  kBar);
+  screen_.PutText(24, FigureColumn(user.minutesUsed),
+                  RightAligned(user.minutesUsed, FigureWidth(user.minutesUsed)), kBar);
   if (IsPcboardType(user.dropFileType)) screen_.PutText(24, 74, user.sysopFlagText, kFlag);
   screen_.PutText(24, 75, user.logonTime, kBar);
 }
@@ -93,11 +93,12 @@ void DoorSession::DrawStatusRow25() {
   // Nothing in the door sets the figure in Sec(); it has always read 0.
   screen_.PutText(25, 15, "Sec(0)=" + std::to_string(user.securityLevel), kBar);
   screen_.PutText(25, 27,
-                  "Times On=" + TimesOnPicture(user.timesOn) + "  Up:Dn=" + std::to_string(user.uploads) + ":" +
-                      std::to_string(user.downloads),
+                  "Times On=" + TimesOnPicture(user.timesOn) + "  Up:Dn=" +
+                      std::to_string(user.uploads) + ":" + std::to_string(user.downloads),
                   kBar);
   screen_.PutText(25, 60, "HOME=Help", kBar);
-  screen_.PutText(25, FigureColumn(minutesLeftNow), RightAligned(minutesLeftNow, FigureWidth(minutesLeftNow)), kBar);
+  screen_.PutText(25, FigureColumn(minutesLeftNow),
+                  RightAligned(minutesLeftNow, FigureWidth(minutesLeftNow)), kBar);
   screen_.PutText(25, 75, clock().Now().HoursMinutes(), kBar);
 }
 
@@ -111,13 +112,16 @@ void DoorSession::HelpLine() {
   if (user.localDisplay != -1) return;
   BeginSysopRows();
   const int afterNode = PutNodeNumber();
-  const std::string keys = IsPcboardType(user.dropFileType)
-                               ? "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
-                                 "\x1b = Level-"
-                               : " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
-                                 "\x1b = Subtract Level ";
+  const std::string keys =
+      IsPcboardType(user.dropFileType)
+          ? "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
+            "\x1b = Level-"
+          : " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
+            "\x1b = Subtract Level ";
   screen_.PutText(24, afterNode, keys, kBar);
-  screen_.PutText(25, 1, "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat", kBar);
+  screen_.PutText(25, 1,
+                  "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat",
+                  kBar);
   screen_.PutText(25, 12, user.printerOn == -1 ? "Y" : "N", kBar);
   screen_.PutText(25, 24, user.pageBell == -1 ? "Y" : "N", kBar);
   screen_.PutText(25, 47, user.callerAlarm == -1 ? "Y" : "N", kBar);

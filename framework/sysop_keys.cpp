@@ -15,13 +15,13 @@ constexpr int kTimeStep = 5;
 // The sysop's adjustments saturate instead of wrapping: a key held down
 // must never turn a time bonus into a penalty.
 int16_t Saturated16(long value) {
-  return static_cast<int16_t>(
-      std::clamp<long>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+  return static_cast<int16_t>(std::clamp<long>(value, std::numeric_limits<int16_t>::min(),
+                                               std::numeric_limits<int16_t>::max()));
 }
 
 int32_t Saturated32(long long value) {
-  return static_cast<int32_t>(
-      std::clamp<long long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 void Toggle(int16_t& flag) { flag = flag != 0 ? 0 : -1; }
@@ -88,7 +88,8 @@ void DoorSession::ToggleAndShowHelp(int16_t& flag) {
 
 void DoorSession::ToggleSysopFlag(std::string_view letter) {
   // Only the PCBoard formats carry the sysop flag back to the BBS.
-  if (user.dropFileType != dropfile::kPcboardSys && user.dropFileType != dropfile::kUsersSys) return;
+  if (user.dropFileType != dropfile::kPcboardSys && user.dropFileType != dropfile::kUsersSys)
+    return;
   user.sysopFlagText = user.sysopFlagText == letter ? " " : std::string(letter);
   if (user.localDisplay == -1) StatusLine();
 }

@@ -47,7 +47,11 @@ TEST(ChatTest, ChatTimeIsGivenBack) {
 TEST(ChatTest, SecondF10DuringAChatDoesNothing) {
   SessionHarness h;
   StartCaller(h);
-  h.console.Press(key::kF10).PressText("hi").Press(key::kF10).Press(key::kEscape).Press(key::kEnter);
+  h.console.Press(key::kF10)
+      .PressText("hi")
+      .Press(key::kF10)
+      .Press(key::kEscape)
+      .Press(key::kEnter);
   h.caller.Type("x", 5);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
   EXPECT_EQ(Count(h.caller.received(), "Sysop CHAT active at "), 1u);
@@ -74,7 +78,8 @@ TEST(ChatTest, ChatWithTheDisplayOffLeavesItBlank) {
   h.caller.Type("x", 5);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
   EXPECT_EQ(h.door->user.localDisplay, 0);
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(h.door->screen().RowText(row), std::string(80, ' ')) << row;
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(h.door->screen().RowText(row), std::string(80, ' ')) << row;
 }
 
 TEST(RestoreScreenTest, RepaintsRowsOneToTwentyThreeWithTheirColours) {

@@ -8,11 +8,12 @@ namespace {
 
 TEST(ErrorMessageTest, TableTexts) {
   const std::pair<int, const char*> cases[] = {
-      {5, "Illegal Function Call"}, {6, "Overflow"},        {9, "Subscript out of range"},
-      {53, "File not found"},       {61, "Disk Full"},      {75, "Path/File access error"},
+      {5, "Illegal Function Call"}, {6, "Overflow"},          {9, "Subscript out of range"},
+      {53, "File not found"},       {61, "Disk Full"},        {75, "Path/File access error"},
       {76, "Path not found"},       {200, "Undefined error"}, {0, "Undefined error"},
   };
-  for (const auto& [number, text] : cases) EXPECT_EQ(DoorSession::ErrorMessage(number), text) << number;
+  for (const auto& [number, text] : cases)
+    EXPECT_EQ(DoorSession::ErrorMessage(number), text) << number;
   // The errors of the program's own structure have texts of their own.
   for (int number : {1, 2, 3, 4, 10, 26, 29, 30, 50}) {
     EXPECT_NE(DoorSession::ErrorMessage(number), "Undefined error") << number;
@@ -72,7 +73,8 @@ TEST(ErrorTextTest, ReaderErrorGoesLocalAndIsLogged) {
   EXPECT_EQ(screen.At(20, 20).attr, (Attribute{12, 0, true}));
   EXPECT_EQ(screen.At(20, 36).attr, (Attribute{15, 0, false}));
   EXPECT_EQ(screen.At(8, 20).ch, '#');
-  EXPECT_EQ(h.dir.Read("LINTEL.ERR"), "Lintel: ERROR #  53  in Line 30  ON 03-14-2026 AT 21:07:55\r\n");
+  EXPECT_EQ(h.dir.Read("LINTEL.ERR"),
+            "Lintel: ERROR #  53  in Line 30  ON 03-14-2026 AT 21:07:55\r\n");
 }
 
 TEST(ErrorTextTest, CallerSeesNothingAndLinesAreAppended) {
@@ -83,7 +85,8 @@ TEST(ErrorTextTest, CallerSeesNothingAndLinesAreAppended) {
   EXPECT_EQ(h.RunUntilExit([&] { h.door->ErrorText(9, 0); }), 1);
   EXPECT_EQ(h.caller.received(), "");
   EXPECT_EQ(h.door->user.localMode, 0);
-  EXPECT_NE(h.door->screen().RowText(20).find("Subscript out of range  Aborting......."), std::string::npos);
+  EXPECT_NE(h.door->screen().RowText(20).find("Subscript out of range  Aborting......."),
+            std::string::npos);
   EXPECT_EQ(h.dir.Read("LINTEL.ERR"),
             "an older line\r\nLintel: ERROR #  9  in Line 0  ON 03-14-2026 AT 10:00:02\r\n");
   // The handler leaves the drop file as the BBS wrote it.
@@ -95,7 +98,8 @@ TEST(ErrorTextTest, UndefinedNumberIsShownAndLogged) {
   PrepareLocalCaller(*h.door);
   EXPECT_EQ(h.RunUntilExit([&] { h.door->ErrorText(200, 0); }), 1);
   EXPECT_NE(h.door->screen().RowText(20).find("Undefined error  Aborting"), std::string::npos);
-  EXPECT_EQ(h.dir.Read("LINTEL.ERR"), "Lintel: ERROR #  200  in Line 0  ON 03-14-2026 AT 10:00:02\r\n");
+  EXPECT_EQ(h.dir.Read("LINTEL.ERR"),
+            "Lintel: ERROR #  200  in Line 0  ON 03-14-2026 AT 10:00:02\r\n");
 }
 
 TEST(ErrorTextTest, DoorExitLogsARecordedError) {
@@ -103,7 +107,8 @@ TEST(ErrorTextTest, DoorExitLogsARecordedError) {
   StartDoorSysSession(h);
   h.door->RecordError(53, 30);
   EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("N"); }), 0);
-  EXPECT_EQ(h.dir.Read("LINTEL.ERR"), "Lintel: ERROR #  53  AT LINE  30  ON 03-14-2026 AT 10:00:00\r\n");
+  EXPECT_EQ(h.dir.Read("LINTEL.ERR"),
+            "Lintel: ERROR #  53  AT LINE  30  ON 03-14-2026 AT 10:00:00\r\n");
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ struct PlaceholderCase {
 };
 
 TEST(NodeConfigTest, PlaceholdersAreReplacedByTheEnvironment) {
-  MapEnvironment env(std::map<std::string, std::string>{{"PCBDRIVE", "C:"}, {"PCBDIR", "/srv/bbs/Node1"}, {"PCBNODE", "3"}, {"WCNODEID", "7"}});
+  MapEnvironment env(std::map<std::string, std::string>{
+      {"PCBDRIVE", "C:"}, {"PCBDIR", "/srv/bbs/Node1"}, {"PCBNODE", "3"}, {"WCNODEID", "7"}});
   const PlaceholderCase cases[] = {
       {"%PCBDRIVE%\\PCB\\PCBOARD.SYS", "C:\\PCB\\PCBOARD.SYS", "C:\\PCB\\PCBOARD.SYS"},
       {"%PCBDIR%/pcboard.sys", "/srv/bbs/Node1/PCBOARD.SYS", "/srv/bbs/Node1/pcboard.sys"},

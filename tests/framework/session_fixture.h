@@ -2,10 +2,10 @@
 // A node configuration and a DOOR.SYS for a remote caller, and a started
 // session over them: the common ground of the framework tests.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/session_harness.h"
 
@@ -13,18 +13,62 @@ namespace soe::test {
 
 // A caller on COM1, node 3, who logged on at 09:55 with 60 minutes left.
 inline std::vector<std::string> DoorSysLines() {
-  return {"COM1:",        "38400",       "8",          "3",           "38400",     "Y",
-          "N",            "Y",           "N",          "Jane Smith",  "Springfield, IL",
-          "555-123-4567", "555-765-4321", "SECRET",    "110",         "42",        "03/12/26",
-          "3600",         "60",          "GR",         "24",          "N",         "1,2,3",
-          "1",            "12/31/99",    "17",         "Z",           "5",         "12",
-          "100",          "9999",        "01/01/70",   "/srv/bbs/",   "/srv/bbs/gen/", "Sam Sysop",
-          "Janey",        "00:00",       "Y",          "Y",           "Y",         "7",
-          "0",            "03/12/26",    "09:55",      "08:00",       "999",       "0",
-          "1024",         "2048",        "A regular",  "3",           "0"};
+  return {"COM1:",
+          "38400",
+          "8",
+          "3",
+          "38400",
+          "Y",
+          "N",
+          "Y",
+          "N",
+          "Jane Smith",
+          "Springfield, IL",
+          "555-123-4567",
+          "555-765-4321",
+          "SECRET",
+          "110",
+          "42",
+          "03/12/26",
+          "3600",
+          "60",
+          "GR",
+          "24",
+          "N",
+          "1,2,3",
+          "1",
+          "12/31/99",
+          "17",
+          "Z",
+          "5",
+          "12",
+          "100",
+          "9999",
+          "01/01/70",
+          "/srv/bbs/",
+          "/srv/bbs/gen/",
+          "Sam Sysop",
+          "Janey",
+          "00:00",
+          "Y",
+          "Y",
+          "Y",
+          "7",
+          "0",
+          "03/12/26",
+          "09:55",
+          "08:00",
+          "999",
+          "0",
+          "1024",
+          "2048",
+          "A regular",
+          "3",
+          "0"};
 }
 
-inline std::string JoinLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+inline std::string JoinLines(const std::vector<std::string>& lines,
+                             const std::string& end = "\r\n") {
   std::string text;
   for (const auto& line : lines) text += line + end;
   return text;

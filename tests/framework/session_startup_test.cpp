@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "framework/command_line.h"
 #include "platform/system_link_factory.h"
@@ -82,8 +81,8 @@ TEST(StartupTest, FossilSwitchTakesStandardIo) {
 }
 
 TEST(StartupTest, LocalRunReadsNothingAndOpensNoLink) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"LOCAL"},
-                                               std::vector<std::string>{"NODE9.CFG", "local"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"LOCAL"}, std::vector<std::string>{"NODE9.CFG", "local"}}) {
     SessionHarness h;
     h.door->DoorStartup(args);
     EXPECT_TRUE(h.door->localRun);
@@ -135,7 +134,8 @@ TEST(StartupTest, Door32CallerIsServedOverTheInheritedSocket) {
   h.door = std::make_unique<DoorSession>(
       DoorPlatform{h.clock, h.console, links, h.environment, h.random, h.dir.path()});
   WriteNodeConfig(h, "door32.sys");
-  const std::string door32 = "2\n" + std::to_string(pair[0]) + "\n38400\nSome BBS\n17\nJane Smith\nJaney\n110\n60\n1\n3\n";
+  const std::string door32 =
+      "2\n" + std::to_string(pair[0]) + "\n38400\nSome BBS\n17\nJane Smith\nJaney\n110\n60\n1\n3\n";
   h.dir.Write("door32.sys", door32);
   h.door->DoorStartup({"NODE1.CFG"});
   h.door->user.ansiOn = -1;
@@ -236,8 +236,8 @@ struct BadStart {
   SessionHarness h;
   std::ostringstream diagnostics;
   BadStart() {
-    h.door = std::make_unique<DoorSession>(
-        DoorPlatform{h.clock, h.console, h.links, h.environment, h.random, h.dir.path(), &diagnostics});
+    h.door = std::make_unique<DoorSession>(DoorPlatform{h.clock, h.console, h.links, h.environment,
+                                                        h.random, h.dir.path(), &diagnostics});
   }
   int Start(std::vector<std::string> args) {
     return h.RunUntilExit([&] { h.door->DoorStartup(args); });
@@ -246,10 +246,12 @@ struct BadStart {
 };
 
 TEST(StartupFailureTest, NoConfigurationFileArgument) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"  "}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"  "}}) {
     BadStart s;
     EXPECT_EQ(s.Start(args), 1);
-    EXPECT_EQ(s.h.door->screen().RowText(20).substr(19, 41), "No Configuration file has been specified!");
+    EXPECT_EQ(s.h.door->screen().RowText(20).substr(19, 41),
+              "No Configuration file has been specified!");
     // The banner's "E" has its top bar from its first column.
     EXPECT_EQ(s.h.door->screen().At(8, 20).ch, '#');
     EXPECT_EQ(s.h.door->screen().At(8, 20).attr.Byte(), 207);
@@ -259,14 +261,16 @@ TEST(StartupFailureTest, NoConfigurationFileArgument) {
 
 struct ErrorLogCase {
   const char* name;
-  const char* config;     // NODE1.CFG, or nullptr for none
+  const char* config;  // NODE1.CFG, or nullptr for none
   const char* logLine;
 };
 
 TEST(StartupFailureTest, ConfigurationAndDropFileErrorsAreLogged) {
   const ErrorLogCase cases[] = {
-      {"missing configuration", nullptr, "Lintel: ERROR #  53  in Line 0  ON 03-14-2026 AT 10:00:02\r\n"},
-      {"three lines", "door.sys\r\nBBS\r\nSam\r\n", "Lintel: ERROR #  62  in Line 0  ON 03-14-2026 AT 10:00:02\r\n"},
+      {"missing configuration", nullptr,
+       "Lintel: ERROR #  53  in Line 0  ON 03-14-2026 AT 10:00:02\r\n"},
+      {"three lines", "door.sys\r\nBBS\r\nSam\r\n",
+       "Lintel: ERROR #  62  in Line 0  ON 03-14-2026 AT 10:00:02\r\n"},
       // The reader shows its message for 4 seconds, the handler for 2.
       {"missing drop file", "door.sys\r\nBBS\r\nSam\r\nSysop\r\n",
        "Lintel: ERROR #  53  in Line 30  ON 03-14-2026 AT 10:00:06\r\n"},
@@ -287,9 +291,11 @@ TEST(StartupFailureTest, UnknownDropFileName) {
     s.h.dir.Write("NODE1.CFG", std::string(line1) + "\r\nBBS\r\nSam\r\nSysop\r\n");
     EXPECT_EQ(s.Start({"NODE1.CFG"}), 1);
     const std::string screen = s.Screen();
-    EXPECT_NE(screen.find("Configuration error!  You must specify the path to one of the following:"),
+    EXPECT_NE(
+        screen.find("Configuration error!  You must specify the path to one of the following:"),
+        std::string::npos);
+    EXPECT_NE(screen.find("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"),
               std::string::npos);
-    EXPECT_NE(screen.find("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"), std::string::npos);
     EXPECT_NE(s.diagnostics.str().find("Configuration error!"), std::string::npos);
     EXPECT_FALSE(s.h.dir.Exists("LINTEL.ERR"));
     EXPECT_TRUE(s.h.links.requests.empty());

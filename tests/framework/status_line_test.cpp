@@ -9,7 +9,8 @@ constexpr Attribute kBar{0, 7, false};
 constexpr Attribute kNode{14, 4, false};
 
 std::string Columns(const DoorSession& door, int row, int col, int width) {
-  return door.screen().RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(width));
+  return door.screen().RowText(row).substr(static_cast<size_t>(col - 1),
+                                           static_cast<size_t>(width));
 }
 
 struct NodeCase {
@@ -42,7 +43,7 @@ TEST(StatusLineTest, RowsOfARemoteCall) {
   const DoorSession& door = *h.door;
   EXPECT_EQ(Columns(door, 24, 3, 20), "(38400E) Jane Smith ");
   EXPECT_EQ(Columns(door, 24, 34, 10), "Sagas v2.1");  // (79 - 10) / 2
-  EXPECT_EQ(Columns(door, 24, 71, 3), "  5");         // 09:55 to 10:00
+  EXPECT_EQ(Columns(door, 24, 71, 3), "  5");          // 09:55 to 10:00
   EXPECT_EQ(Columns(door, 24, 75, 5), "09:55");
   EXPECT_EQ(door.screen().RowText(25),
             "G (03-12-26)  Sec(0)=110  Times On=42  Up:Dn=5:12          HOME=Help   60 10:00 ");
@@ -113,7 +114,8 @@ TEST(StatusLineTest, PcboardHelpLineNamesTheAltKeys) {
   PrepareLocalCaller(*h.door);
   h.door->user.dropFileType = dropfile::kUsersSys;
   h.door->HelpLine();
-  EXPECT_EQ(h.door->screen().RowText(24).substr(2, 34), std::string("ALT-N = NEXT   ALT-X = DOS    \x18 = "));
+  EXPECT_EQ(h.door->screen().RowText(24).substr(2, 34),
+            std::string("ALT-N = NEXT   ALT-X = DOS    \x18 = "));
 }
 
 TEST(StatusLineTest, DisplayOffDrawsNothingButKeepsTheAccounts) {

@@ -6,7 +6,8 @@ namespace soe::test {
 namespace {
 
 std::string Columns(const DoorSession& door, int row, int col, int width) {
-  return door.screen().RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(width));
+  return door.screen().RowText(row).substr(static_cast<size_t>(col - 1),
+                                           static_cast<size_t>(width));
 }
 
 TEST(SysopKeysTest, ArrowsChangeTimeAndLevel) {
@@ -33,8 +34,9 @@ TEST(SysopKeysTest, FunctionKeysToggleTheFlagsOnTheHelpLine) {
     int16_t DoorUser::*flag;
     int column;
   };
-  for (const Case& c : {Case{key::kF3, &DoorUser::printerOn, 12}, Case{key::kF4, &DoorUser::pageBell, 24},
-                        Case{key::kF7, &DoorUser::callerAlarm, 47}}) {
+  for (const Case& c :
+       {Case{key::kF3, &DoorUser::printerOn, 12}, Case{key::kF4, &DoorUser::pageBell, 24},
+        Case{key::kF7, &DoorUser::callerAlarm, 47}}) {
     SessionHarness h;
     PrepareLocalCaller(*h.door);
     DoorSession& door = *h.door;
