@@ -38,8 +38,8 @@ bool CallerEscapeFilter::Swallow(unsigned char byte, double now) {
     case State::kCsi:
       if (SwallowInCsi(byte)) return true;
       break;
-    case State::kSs3:
-      // ESC O P (F1 on many terminals): one byte more.
+    case State::kOneMore:
+      // ESC O P (F1 on many terminals) and ESC [ [ A: one byte more.
       state_ = State::kGround;
       if (IsEscapeFinal(byte)) return true;
       break;
@@ -58,7 +58,7 @@ bool CallerEscapeFilter::SwallowAfterEscape(unsigned char byte) {
   if (byte == '[') {
     state_ = State::kCsi;
   } else if (byte == 'O') {
-    state_ = State::kSs3;
+    state_ = State::kOneMore;
   } else if (IsIntermediate(byte)) {
     state_ = State::kIntermediate;
   } else if (IsEscapeFinal(byte)) {
@@ -71,6 +71,11 @@ bool CallerEscapeFilter::SwallowAfterEscape(unsigned char byte) {
 }
 
 bool CallerEscapeFilter::SwallowInCsi(unsigned char byte) {
+  if (byte == '[' && length_ == 2) {
+    // ESC [ [ A to ESC [ [ E: F1 to F5 of the Linux console.
+    state_ = State::kOneMore;
+    return true;
+  }
   if (IsCsiParameter(byte) || IsIntermediate(byte)) return true;
   state_ = State::kGround;
   return IsCsiFinal(byte);

@@ -15,7 +15,7 @@ class CallerEscapeFilter {
   void Reset() { state_ = State::kGround; }
 
  private:
-  enum class State { kGround, kEscape, kIntermediate, kCsi, kSs3 };
+  enum class State { kGround, kEscape, kIntermediate, kCsi, kOneMore };
   bool SwallowAfterEscape(unsigned char byte);
   bool SwallowInCsi(unsigned char byte);
 

@@ -219,7 +219,10 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
 
   cursorCol = static_cast<int16_t>(std::min<size_t>(kScreenCols, cursorCol + plain.size()));
   if (newline != 0) NewLine(1);
-  screen_.SetAttribute(kLocalText);
+  // Plain text is shown locally in bright white. ANSI output leaves the
+  // local pen as the same bytes leave the caller's, so that a sequence
+  // that keeps the intensity shows locally as the caller sees it.
+  if (user.ansiOn != -1) screen_.SetAttribute(kLocalText);
   suppressCodes = 0;
 }
 

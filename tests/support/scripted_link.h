@@ -42,6 +42,7 @@ class ScriptedLink : public CallerLink {
   const LocalScreen& screen() const { return screen_; }
   bool closed() const { return closed_; }
   int closeCount() const { return closeCount_; }
+  double stallLimit() const { return stallLimit_; }
   bool scriptDone() const { return steps_.empty() && arrived_.empty(); }
   // Clock time at which the last step was used up (set by the harness).
   void SetNow(double now) { now_ = now; }

@@ -1,0 +1,153 @@
+// Screen files go out unchanged in blocks of 256 bytes, up to the
+// end-of-file byte, to the caller and the local screen.
+
+#include <string>
+#include <vector>
+
+#include "tests/framework/io_fixture.h"
+
+namespace soe::test {
+namespace {
+
+using ShowFileTest = IoTest;
+
+std::string Pattern(size_t size) {
+  std::string s;
+  for (size_t i = 0; i < size; ++i) s.push_back(static_cast<char>('a' + i % 26));
+  return s;
+}
+
+std::vector<size_t> SendSizes(const std::vector<Send>& sends) {
+  std::vector<size_t> sizes;
+  for (const Send& s : sends) sizes.push_back(s.bytes.size());
+  return sizes;
+}
+
+TEST_F(ShowFileTest, AFileGoesOutInBlocksOf256Bytes) {
+  const std::string content = Pattern(600);
+  h.dir.Write("ANSI/pic.ans", content);
+  door.ShowFile("ANSI/pic.ans", 0, 1);
+  EXPECT_EQ(sent(), content);
+  EXPECT_EQ(SendSizes(sends), (std::vector<size_t>{256, 256, 88}));
+}
+
+TEST_F(ShowFileTest, EveryByteUpToTheEndOfFileMarkIsSent) {
+  struct Case {
+    std::string name, content, shown;
+  };
+  const std::string sauce = "SAUCE00title";
+  const std::vector<Case> cases = {
+      {"no mark: the last byte too", Pattern(300), Pattern(300)},
+      {"one byte", "x", "x"},
+      {"mark at the end", "\x1b[2Jhello\x1a", "\x1b[2Jhello"},
+      {"SAUCE after the mark", "art\x1a" + sauce, "art"},
+      {"mark in the second block", Pattern(300) + "\x1a" + Pattern(10), Pattern(300)},
+      {"mark first", "\x1a" "after", ""},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    IoSession s;
+    s.h.dir.Write("f.ans", c.content);
+    s.door.ShowFile("f.ans", 0, 1);
+    EXPECT_EQ(s.sent(), c.shown) << c.name;
+  }
+}
+
+TEST_F(ShowFileTest, BytesAreSentUnchangedAndTheCursorBookkeepingStays) {
+  h.dir.Write("codes.ans", "}A} ~b~\r\n\xdb\xb0");
+  door.cursorRow = 7;
+  door.cursorCol = 9;
+  door.ShowFile("codes.ans", 0, 1);
+  EXPECT_EQ(sent(), "}A} ~b~\r\n\xdb\xb0");
+  EXPECT_EQ(door.cursorRow, 7);
+  EXPECT_EQ(door.cursorCol, 9);
+}
+
+TEST_F(ShowFileTest, ThePictureIsCopiedToTheLocalScreenAndMayCoverTheStatusRows) {
+  h.dir.Write("full.ans", "\x1b[1;1H\x1b[1;33;44mTop\x1b[25;1HFoot\x1b[0m");
+  door.ShowFile("full.ans", 0, 1);
+  EXPECT_EQ(Cells(localScreen(), 1, 1, 3), "Top");
+  EXPECT_EQ(localScreen().At(1, 1).attr, (Attribute{14, 1, false}));
+  EXPECT_EQ(Cells(localScreen(), 25, 1, 4), "Foot");
+  EXPECT_EQ(localScreen().WindowBottom(), 23);
+  EXPECT_EQ(Cells(callerScreen(), 25, 1, 4), "Foot");
+}
+
+TEST_F(ShowFileTest, LocalModeAndLocalDisplaySteerWhereTheFileGoes) {
+  h.dir.Write("a.ans", "hello");
+  door.user.localMode = 1;
+  door.ShowFile("a.ans", 0, 1);
+  EXPECT_EQ(sent(), "");
+  EXPECT_EQ(Cells(localScreen(), 1, 1, 5), "hello");
+
+  door.screen().Clear(Attribute{});
+  door.user.localMode = 0;
+  door.user.localDisplay = 0;
+  door.ShowFile("a.ans", 0, 1);
+  EXPECT_EQ(sent(), "hello");
+  EXPECT_EQ(Cells(localScreen(), 1, 1, 5), "     ");
+}
+
+TEST_F(ShowFileTest, ANameWithSurroundingBlanksIsFound) {
+  h.dir.Write("menu.ans", "menu");
+  door.ShowFile("  menu.ans  ", 0, 1);
+  EXPECT_EQ(sent(), "menu");
+}
+
+TEST_F(ShowFileTest, AMissingFileSaysSoCentredInRedAndPauses) {
+  door.cursorRow = 4;
+  door.ShowFile("nothere.ans", 0, 1);
+  // A line end before the message, the message with a bell, a line end.
+  EXPECT_EQ(sent(), "\r\n\x1b[5;32f\x1b[1;31;40mFile not found!\x1b[0m\a\r\n");
+  EXPECT_EQ(Cells(callerScreen(), 5, 32, 15), "File not found!");
+  EXPECT_EQ(callerScreen().At(5, 32).attr.fg, 12);
+  EXPECT_EQ(door.cursorRow, 6);
+  EXPECT_DOUBLE_EQ(h.clock.slept(), 2 * 18 / 18.2);
+}
+
+TEST_F(ShowFileTest, LocalKeysPressedDuringTheDisplayAreLost) {
+  h.dir.Write("long.ans", Pattern(600));
+  h.console.Press('a');
+  InputSource* sources[] = {&h.console};
+  h.clock.WaitForInput(sources, 0);
+  ASSERT_TRUE(h.console.InputBuffered());
+  door.ShowFile("long.ans", 0, 1);
+  EXPECT_FALSE(h.console.InputBuffered());
+}
+
+TEST_F(ShowFileTest, FileOpenableAndFileMissing) {
+  h.dir.Write("here.dat", "x");
+  std::string deep;
+  for (int i = 0; i < 6; ++i) deep += "a-rather-long-directory-name/";
+  deep += "screen.ans";
+  ASSERT_GT(deep.size(), 79u);
+  h.dir.Write(deep, "x");
+  std::filesystem::create_directories(h.dir / "folder");
+
+  struct Case {
+    std::string name;
+    int16_t openable, missing;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, -1},
+      {"here.dat", -1, 0},
+      {std::string("here.dat\0", 9), -1, 0},
+      {"gone.dat", 0, -1},
+      {deep, -1, 0},
+      {"folder", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(door.FileOpenable(c.name), c.openable) << c.name;
+    EXPECT_EQ(door.FileMissing(c.name), c.missing) << c.name;
+  }
+}
+
+TEST_F(ShowFileTest, NamesAreTakenFromTheWorkDirectory) {
+  h.dir.Write("only-here.ans", "found");
+  ASSERT_NE(std::filesystem::current_path(), h.dir.path());
+  EXPECT_EQ(door.FileOpenable("only-here.ans"), -1);
+  EXPECT_EQ(door.FileOpenable((h.dir / "only-here.ans").string()), -1);
+}
+
+}  // namespace
+}  // namespace soe::test
