@@ -214,7 +214,7 @@ void DoorSession::OpenCallerLink() {
   portStatus = kDriverAnswered;
   if (request.kind == LinkRequest::Kind::kStandardIo) console().ReleaseIfUsing(0);
   if (request.kind == LinkRequest::Kind::kDescriptor) console().ReleaseIfUsing(request.descriptor);
-  link_->SetSendStallLimit(keyboardTimeout < 60 ? 300 : keyboardTimeout);
+  ApplySendStallLimit();
 }
 
 void DoorSession::CloseCallerLink() {
