@@ -1,0 +1,87 @@
+// The unattended maintenance pass over a full 32767-record "player.dat"
+// against copying that file once (read whole, written beside, synced and
+// renamed, as durable as the pass's own replacement). Prints one line; the
+// goal is a ratio of 3 or less.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/records/player_record.h"
+#include "maint/daily_maintenance.h"
+#include "platform/shared_file.h"
+#include "platform/system_clock.h"
+
+namespace {
+
+constexpr int kRecords = 32767;
+constexpr int kRuns = 15;
+
+// Fastest of several runs, in seconds; `setup` runs before each, untimed.
+double Fastest(const std::function<void()>& step, const std::function<void()>& setup) {
+  double best = 1e9;
+  for (int i = 0; i < kRuns; ++i) {
+    setup();
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+  }
+  return best;
+}
+
+// Players of every kind: most active, every 50th away 13 days (retired
+// tonight), every 7th dead; nobody online, so the file is compacted.
+std::vector<uint8_t> FullPlayerFile() {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(kRecords) * soe::kPlayerRecordSize);
+  for (int n = 1; n <= kRecords; ++n) {
+    soe::PlayerRecord p = soe::PlayerRecord::NewCharacter(
+        "USER " + std::to_string(n), "Knight " + std::to_string(n), static_cast<int16_t>(n));
+    p.Online = 'N';
+    p.DaysAbsent = static_cast<int16_t>(n % 50 == 0 ? 13 : n % 10);
+    if (n % 7 == 0) {
+      p.Dead = 'Y';
+      p.Health = 0;
+    }
+    const auto encoded = p.Encode();
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  }
+  return bytes;
+}
+
+std::filesystem::path MakeScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "soe-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  return pattern;
+}
+
+}  // namespace
+
+int main() {
+  const std::filesystem::path dir = MakeScratchDir();
+  std::filesystem::create_directory(dir / "MAIL");
+  const std::vector<uint8_t> file = FullPlayerFile();
+  const auto playerPath = dir / soe::kPlayerFileName;
+  const auto freshFile = [&] { soe::ReplaceFileContents(playerPath, file); };
+
+  soe::SystemClock clock;
+  const soe::MaintContext context{dir, clock};
+  const double pass = Fastest([&] { soe::RunMaintenancePass(context); }, freshFile);
+  const double copy = Fastest(
+      [&] { soe::ReplaceFileContents(dir / "copy.dat", soe::ReadWholeFile(playerPath)); },
+      freshFile);
+
+  std::printf("maintenance pass / file copy: %.2fx (goal 3x)\n", pass / copy);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return 0;
+}
