@@ -181,6 +181,7 @@ class DoorSession {
   void SayFarewell();
   void WriteDropFileBack();
   void AppendErrorLog(std::string_view lineWord, int number, int location);
+  std::ostream& Diagnostics() const;
   // Status line, help line and sysop keys (status_line.cpp, sysop_keys.cpp).
   void BeginSysopRows();
   int PutNodeNumber();

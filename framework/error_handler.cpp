@@ -2,6 +2,7 @@
 // logged to LINTEL.ERR, and the program ends without touching the drop file.
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -89,6 +90,10 @@ void DoorSession::ErrorText(int number, int location) {
   PresentLocal();
   clock().Sleep(2);
   AppendErrorLog(" in Line", number, location);
+  // Before the caller's line is open (a start-up failure) the sysop may
+  // have no console to see the screen on.
+  if (link_ == nullptr && !localRun)
+    Diagnostics() << "soe: " << text << " (error " << number << " at " << location << ")\n";
   throw ProgramExit{kErrorExitStatus};
 }
 

@@ -20,13 +20,15 @@ constexpr int kStartupFailureStatus = 1;
 constexpr int kDriverAnswered = 0x1954;
 constexpr int kBannerAttribute = 207;  // blinking bright white on red
 
-std::ostream& Diagnostics(std::ostream* stream) { return stream != nullptr ? *stream : std::cerr; }
-
 bool TrimmedEmpty(const std::string& text) {
   return text.find_first_not_of(" \t") == std::string::npos;
 }
 
 }  // namespace
+
+std::ostream& DoorSession::Diagnostics() const {
+  return platform_.diagnostics != nullptr ? *platform_.diagnostics : std::cerr;
+}
 
 void DoorSession::DosVersion(int& major, int& minor) {
   // There is no DOS to ask; the version reported is one every check of the
@@ -141,7 +143,7 @@ void DoorSession::EndWithoutConfigurationFile() {
   Banner("ERROR!", "#", 8, 20, kBannerAttribute);
   screen_.PutText(20, 20, kMessage, Attribute{15, 0, false});
   PresentLocal();
-  Diagnostics(platform_.diagnostics) << kMessage << '\n';
+  Diagnostics() << kMessage << '\n';
   clock().Sleep(3);
   throw ProgramExit{kStartupFailureStatus};
 }
@@ -156,7 +158,7 @@ void DoorSession::EndWithConfigurationError() {
   PresentLocal();
   std::string plain(kLines);
   std::erase(plain, '\r');
-  Diagnostics(platform_.diagnostics) << plain;
+  Diagnostics() << plain;
   clock().Sleep(3);
   throw ProgramExit{kStartupFailureStatus};
 }
@@ -170,7 +172,7 @@ void DoorSession::EndWithoutCallerName() {
   screen_.Write(kMessage);
   screen_.Write("\r\n");
   PresentLocal();
-  Diagnostics(platform_.diagnostics) << kMessage << " (" << config.dropFileOpenPath << ")\n";
+  Diagnostics() << kMessage << " (" << config.dropFileOpenPath << ")\n";
   clock().Sleep(3);
   throw ProgramExit{kStartupFailureStatus};
 }

@@ -282,6 +282,7 @@ TEST(StartupFailureTest, ConfigurationAndDropFileErrorsAreLogged) {
     EXPECT_EQ(s.h.dir.Read("LINTEL.ERR"), c.logLine) << c.name;
     EXPECT_FALSE(s.h.dir.Exists("door.sys")) << c.name;
     EXPECT_TRUE(s.h.links.requests.empty()) << c.name;
+    EXPECT_NE(s.diagnostics.str().find("soe: "), std::string::npos) << c.name;
   }
 }
 
