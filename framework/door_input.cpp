@@ -65,7 +65,8 @@ void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int a
 
     const int localKey = platform_.console.ReadKey();
     // Extended keys (scan code x 256) are never typed characters.
-    const unsigned char localChar = localKey > 0 && localKey < 256 ? static_cast<unsigned char>(localKey) : 0;
+    const unsigned char localChar =
+        localKey > 0 && localKey < 256 ? static_cast<unsigned char>(localKey) : 0;
 
     if (fromCaller == kBackspace || localChar == kBackspace) EraseTyped(call);
     if (fromCaller == kEnter || localChar == kEnter) {
@@ -175,8 +176,10 @@ bool DoorSession::WrapLastWord(InputCall& call) {
   const size_t kept = space + 1;
   const std::string rest = inputResult.substr(kept);
   call.wrapLines.push_back(inputResult.substr(0, kept));
-  cursorCol = static_cast<int16_t>(cursorCol - static_cast<int>(inputResult.size()) + static_cast<int>(kept));
-  DoorPrint(std::string(rest.size(), ' '), call.fg, call.bg, 0, 0, cursorRow, cursorCol, 1, 0, 0, 0);
+  cursorCol = static_cast<int16_t>(cursorCol - static_cast<int>(inputResult.size()) +
+                                   static_cast<int>(kept));
+  DoorPrint(std::string(rest.size(), ' '), call.fg, call.bg, 0, 0, cursorRow, cursorCol, 1, 0, 0,
+            0);
   DoorPrint(rest, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
   inputResult = rest;
   return true;

@@ -19,28 +19,37 @@ constexpr int kTextRows = 23;
 constexpr Attribute kLocalText{15, 0, false};
 
 std::string_view ForegroundPart(int fg) {
-  static constexpr std::string_view kParts[] = {
-      "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
-      "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;"};
+  static constexpr std::string_view kParts[] = {"[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;",
+                                                "[0;35;", "[0;33;", "[0;37;", "[1;30;", "[1;34;",
+                                                "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;"};
   return fg >= 0 && fg <= 14 ? kParts[fg] : "[1;37;";
 }
 
 std::string_view BackgroundPart(int bg) {
-  static constexpr std::string_view kParts[] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
+  static constexpr std::string_view kParts[] = {"40m", "44m", "42m", "46m",
+                                                "41m", "45m", "43m", "47m"};
   return bg >= 1 && bg <= 7 ? kParts[bg] : "40m";
 }
 
 // The colour a code character selects, or nothing for other characters.
 std::optional<int> CodeColour(char c) {
   switch (c) {
-    case '~': return 9;
-    case '`': return 10;
-    case '@': return 11;
-    case '^': return 12;
-    case '|': return 13;
-    case '{': return 14;
-    case '}': return 15;
-    default: return std::nullopt;
+    case '~':
+      return 9;
+    case '`':
+      return 10;
+    case '@':
+      return 11;
+    case '^':
+      return 12;
+    case '|':
+      return 13;
+    case '{':
+      return 14;
+    case '}':
+      return 15;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -183,8 +192,8 @@ std::string DoorSession::ColouredText(std::string_view text, int fg, int bg, boo
   return coloured.Bytes();
 }
 
-void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
-                            int newline, int centre, int caseMode, int codes) {
+void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row,
+                            int col, int newline, int centre, int caseMode, int codes) {
   if (row != 0) cursorRow = static_cast<int16_t>(std::clamp(row, -32768, 32767));
   if (col != 0) cursorCol = static_cast<int16_t>(std::clamp(col, -32768, 32767));
   std::string cased(text);
@@ -266,7 +275,8 @@ void DoorSession::ClearToEol(int row, int col, int bg) {
 }
 
 void DoorSession::ClearLinePart(int row, int col, int width, int bg) {
-  if (row < 1 || row > kTextRows || col < 1 || col > kScreenCols || width < 0 || col + width > kScreenCols)
+  if (row < 1 || row > kTextRows || col < 1 || col > kScreenCols || width < 0 ||
+      col + width > kScreenCols)
     return;
   const ColorParts parts = AnsiColor(15, bg);
   EraseAt(row, col, parts.fgPart + parts.bgPart + std::string(static_cast<size_t>(width), ' '));
@@ -304,7 +314,8 @@ void DoorSession::ProperCase(std::string& name) {
   const bool endsInNumeral = std::any_of(std::begin(kNumerals), std::end(kNumerals),
                                          [&](std::string_view n) { return name.ends_with(n); });
   const size_t firstSpace = name.find(' ');
-  const bool twoSpaces = firstSpace != std::string::npos && name.find(' ', firstSpace + 1) != std::string::npos;
+  const bool twoSpaces =
+      firstSpace != std::string::npos && name.find(' ', firstSpace + 1) != std::string::npos;
   if (!endsInNumeral || !twoSpaces) return;
   for (size_t i = name.size(); i-- > 0 && name[i] != ' ';) name[i] = AsciiUpper(name[i]);
 }

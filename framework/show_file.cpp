@@ -44,8 +44,8 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
   screen_.SetWindow(1, 25);
   try {
     SharedFile file = SharedFile::Open(PathFor(UpToNul(trimmed)), SharedFile::Mode::kReadOnly,
-                                       SharedFile::Lock::kShared, SharedFile::Create::kNo, shareRetry,
-                                       platform_.clock);
+                                       SharedFile::Lock::kShared, SharedFile::Create::kNo,
+                                       shareRetry, platform_.clock);
     const int64_t size = file.Size();
     for (int64_t position = 0; position < size;) {
       platform_.console.ReadKey();  // keys pressed during the display are lost

@@ -31,7 +31,9 @@ std::string KeyboardTimeoutText(int timeout) {
          std::to_string(timeout % 60 * 100 / 60) + " minutes . . .";
 }
 
-bool InCarrierCheckWindow(long long idle) { return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115); }
+bool InCarrierCheckWindow(long long idle) {
+  return (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+}
 
 }  // namespace
 
@@ -153,7 +155,8 @@ void DoorSession::WaitForInputOrSecond() {
   size_t count = 0;
   if (user.localMode == 0 && link_ != nullptr) sources[count++] = link_.get();
   sources[count++] = &platform_.console;
-  platform_.clock.WaitForInput(std::span<InputSource* const>(sources.data(), count), untilNextSecond);
+  platform_.clock.WaitForInput(std::span<InputSource* const>(sources.data(), count),
+                               untilNextSecond);
 }
 
 }  // namespace soe

@@ -15,7 +15,9 @@ using InputTest = IoTest;
 void HotKey(DoorSession& door) { door.DoorInput(1, 0, 0, 0, 1, "", 0, 0, 5, 10, 0); }
 void Line(DoorSession& door, int maxLen) { door.DoorInput(maxLen, 0, 14, 1, 0, "", 0, 0, 5, 1, 1); }
 
-size_t Count(const std::string& s, char c) { return static_cast<size_t>(std::count(s.begin(), s.end(), c)); }
+size_t Count(const std::string& s, char c) {
+  return static_cast<size_t>(std::count(s.begin(), s.end(), c));
+}
 
 TEST_F(InputTest, HotKeyEndsWithTheFirstKeyAndALineEnd) {
   h.caller.Type("xy");
@@ -67,10 +69,13 @@ TEST_F(InputTest, ACharacterBeyondMaxLenRingsTheBellAndIsDropped) {
 }
 
 TEST_F(InputTest, BackspaceAndDeleteEraseTheLastCharacter) {
-  h.caller.Type("\bab\b\x7f" "cd\r");
+  h.caller.Type(
+      "\bab\b\x7f"
+      "cd\r");
   Line(door, 10);
   EXPECT_EQ(door.inputResult, "cd");
-  for (const LocalScreen* screen : {&callerScreen(), &localScreen()}) EXPECT_EQ(Cells(*screen, 5, 1, 3), "cd ");
+  for (const LocalScreen* screen : {&callerScreen(), &localScreen()})
+    EXPECT_EQ(Cells(*screen, 5, 1, 3), "cd ");
   // The backspace on the empty field sent nothing.
   EXPECT_EQ(Count(sent(), '\b'), 4u);
 }
@@ -96,8 +101,8 @@ TEST_F(InputTest, TheSysopTypesIntoTheSameFieldAndWinsASharedPass) {
 // Terminal sequences a caller's keys and reports send: none is typing.
 TEST_F(InputTest, CallerEscapeSequencesAreConsumedWhole) {
   const std::vector<std::string> sequences = {
-      "\x1b[A",     "\x1b[24;80R", "\x1bOP",  "\x1b[15~", "\x1b[[E", "\x1b[1;5C",
-      "\x1bx",      "\x1b(B",      "\x1b[?1;2c",
+      "\x1b[A",    "\x1b[24;80R", "\x1bOP", "\x1b[15~",   "\x1b[[E",
+      "\x1b[1;5C", "\x1bx",       "\x1b(B", "\x1b[?1;2c",
   };
   for (const std::string& seq : sequences) {
     h.caller.Type(seq + "ok\r");
@@ -127,7 +132,9 @@ TEST_F(InputTest, CallerFunctionKeysAreNeverSysopKeys) {
   const int16_t adjust = door.sysopTimeAdjust;
   // F5, F8 and F10 of xterm, the VT220 and the Linux console, then the
   // arrows the sysop uses for time.
-  h.caller.Type("\x1b[15~\x1b[19~\x1b[21~\x1b[[E\x1b[19~\x1bOS\x1b[A\x1b[B\x1b[H" "done\r");
+  h.caller.Type(
+      "\x1b[15~\x1b[19~\x1b[21~\x1b[[E\x1b[19~\x1bOS\x1b[A\x1b[B\x1b[H"
+      "done\r");
   const int status = RunToExit([&] { Line(door, 20); });
   EXPECT_EQ(status, -1);  // no hang-up
   EXPECT_EQ(door.inputResult, "done");

@@ -12,14 +12,16 @@ namespace {
 const std::string kEsc = "\x1b";
 const std::string kReset = "\x1b[0m";
 
-std::string At(int row, int col) { return kEsc + "[" + std::to_string(row) + ";" + std::to_string(col) + "f"; }
+std::string At(int row, int col) {
+  return kEsc + "[" + std::to_string(row) + ";" + std::to_string(col) + "f";
+}
 
 using OutputTest = IoTest;
 
 TEST_F(OutputTest, AnsiColorGivesTheTenByteSequenceOfEveryColour) {
-  const std::vector<std::string> fgParts = {"[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;",
-                                            "[0;33;", "[0;37;", "[1;30;", "[1;34;", "[1;32;", "[1;36;",
-                                            "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+  const std::vector<std::string> fgParts = {
+      "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+      "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
   const std::vector<std::string> bgParts = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
   for (int fg = 0; fg < 16; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
@@ -83,22 +85,27 @@ TEST_F(OutputTest, ColourCodePairBytes) {
 
 struct CodeCase {
   std::string text;
-  std::string shown;                 // the plain text on the screen
+  std::string shown;                  // the plain text on the screen
   std::vector<Attribute> attributes;  // of each shown character
 };
 
 TEST_F(OutputTest, ColourCodesColourPiecesOfText) {
   const Attribute base{12, 0, false};
   const std::vector<CodeCase> cases = {
-      {"}A} and }B}", "A and B",
-       {{15, 0, false}, base, base, base, base, base, {15, 0, false}}},
+      {"}A} and }B}", "A and B", {{15, 0, false}, base, base, base, base, base, {15, 0, false}}},
       {"*}A}", "A", {{7, 0, false}}},
       {"%*{A{", "A", {{6, 0, true}}},
       {"*%{A{", "A", {{6, 0, true}}},
       {"%}A}", "A", {{15, 0, true}}},
       {"a } b", "a } b", {base, base, base, base, base}},
-      {"~1~`2`@3@^4^|5|{6{", "123456",
-       {{9, 0, false}, {10, 0, false}, {11, 0, false}, {12, 0, false}, {13, 0, false}, {14, 0, false}}},
+      {"~1~`2`@3@^4^|5|{6{",
+       "123456",
+       {{9, 0, false},
+        {10, 0, false},
+        {11, 0, false},
+        {12, 0, false},
+        {13, 0, false},
+        {14, 0, false}}},
       {"50%}x} *", "50x *", {base, base, {15, 0, true}, base, base}},
   };
   int row = 1;
@@ -106,9 +113,11 @@ TEST_F(OutputTest, ColourCodesColourPiecesOfText) {
     door.DoorPrint(c.text, 12, 0, 0, 0, row, 1, 0, 0, 0, 1);
     EXPECT_EQ(door.cursorCol, 1 + static_cast<int>(c.shown.size())) << c.text;
     for (const LocalScreen* screen : {&callerScreen(), &localScreen()}) {
-      EXPECT_EQ(Cells(*screen, row, 1, static_cast<int>(c.shown.size()) + 1), c.shown + " ") << c.text;
+      EXPECT_EQ(Cells(*screen, row, 1, static_cast<int>(c.shown.size()) + 1), c.shown + " ")
+          << c.text;
       for (size_t i = 0; i < c.attributes.size(); ++i)
-        EXPECT_EQ(screen->At(row, static_cast<int>(i) + 1).attr, c.attributes[i]) << c.text << " at " << i;
+        EXPECT_EQ(screen->At(row, static_cast<int>(i) + 1).attr, c.attributes[i])
+            << c.text << " at " << i;
     }
     ++row;
   }
@@ -129,12 +138,9 @@ TEST_F(OutputTest, CentringUsesThePlainLength) {
     int column;
   };
   const std::vector<Case> cases = {
-      {std::string(10, 'x'), 35},
-      {" Press <%}ENTER}> to Continue ", 26},
-      {std::string(78, 'x'), 1},
-      {std::string(79, 'x'), 1},
-      {std::string(80, 'x'), 1},
-      {std::string(81, 'x'), 7},  // too long: the column stays
+      {std::string(10, 'x'), 35}, {" Press <%}ENTER}> to Continue ", 26},
+      {std::string(78, 'x'), 1},  {std::string(79, 'x'), 1},
+      {std::string(80, 'x'), 1},  {std::string(81, 'x'), 7},  // too long: the column stays
   };
   for (const Case& c : cases) {
     door.cursorCol = 7;
@@ -151,7 +157,10 @@ TEST_F(OutputTest, PositionsAreClampedAndZeroKeepsTheCurrentOne) {
     int expectRow, expectCol;
   };
   const std::vector<Case> cases = {
-      {30, 5, 1, 1, 23, 5}, {0, 0, 7, 9, 7, 9}, {-4, 100, 1, 1, 1, 80}, {12, 0, 3, 44, 12, 44},
+      {30, 5, 1, 1, 23, 5},
+      {0, 0, 7, 9, 7, 9},
+      {-4, 100, 1, 1, 1, 80},
+      {12, 0, 3, 44, 12, 44},
   };
   for (const Case& c : cases) {
     door.cursorRow = c.startRow;
@@ -221,7 +230,8 @@ TEST_F(OutputTest, ClearScreenReducesTheBackgroundAndHomes) {
     std::string bgPart;
     uint8_t cellBg;
   };
-  for (const Case& c : {Case{14, "43m", 6}, Case{40, "40m", 0}, Case{17, "44m", 1}, Case{26, "42m", 2}}) {
+  for (const Case& c :
+       {Case{14, "43m", 6}, Case{40, "40m", 0}, Case{17, "44m", 1}, Case{26, "42m", 2}}) {
     door.cursorRow = 9;
     door.cursorCol = 9;
     h.caller.ClearReceived();

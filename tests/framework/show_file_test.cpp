@@ -42,7 +42,10 @@ TEST_F(ShowFileTest, EveryByteUpToTheEndOfFileMarkIsSent) {
       {"mark at the end", "\x1b[2Jhello\x1a", "\x1b[2Jhello"},
       {"SAUCE after the mark", "art\x1a" + sauce, "art"},
       {"mark in the second block", Pattern(300) + "\x1a" + Pattern(10), Pattern(300)},
-      {"mark first", "\x1a" "after", ""},
+      {"mark first",
+       "\x1a"
+       "after",
+       ""},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {
@@ -129,12 +132,8 @@ TEST_F(ShowFileTest, FileOpenableAndFileMissing) {
     int16_t openable, missing;
   };
   const std::vector<Case> cases = {
-      {"", 0, -1},
-      {"here.dat", -1, 0},
-      {std::string("here.dat\0", 9), -1, 0},
-      {"gone.dat", 0, -1},
-      {deep, -1, 0},
-      {"folder", 0, 0},
+      {"", 0, -1},         {"here.dat", -1, 0}, {std::string("here.dat\0", 9), -1, 0},
+      {"gone.dat", 0, -1}, {deep, -1, 0},       {"folder", 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(door.FileOpenable(c.name), c.openable) << c.name;

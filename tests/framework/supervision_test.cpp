@@ -40,7 +40,8 @@ TEST(KeyboardTimeoutTest, TimesOutOneSecondPastTheLimitWithABell) {
     s.door.keyboardTimeout = c.timeout;
     EXPECT_EQ(s.RunToExit([&] { Line(s.door); }), 0) << c.timeout;
     EXPECT_NEAR(s.SentAt(c.text), c.timedOutAt, 0.01) << c.timeout;
-    EXPECT_NE(s.sent().find("\x1b[1;31;40m" + c.text + "\x1b[0m\a"), std::string::npos) << c.timeout;
+    EXPECT_NE(s.sent().find("\x1b[1;31;40m" + c.text + "\x1b[0m\a"), std::string::npos)
+        << c.timeout;
     const int row = RowWith(s.callerScreen(), c.text);
     ASSERT_NE(row, 0);
     const int col = static_cast<int>(s.callerScreen().RowText(row).find(c.text)) + 1;
@@ -143,7 +144,8 @@ TEST_F(SupervisionTest, TheCallWithLessThanTwoMinutesLeftEnds) {
   door.UpdateTimeAccounts();
   ASSERT_EQ(door.minutesLeftNow, 1);
   EXPECT_EQ(RunToExit([&] { door.CheckIdle(door.lastActivity); }), 0);
-  EXPECT_NE(sent().find("\x1b[1;31;40mSorry, but your time has expired!\x1b[0m\a"), std::string::npos);
+  EXPECT_NE(sent().find("\x1b[1;31;40mSorry, but your time has expired!\x1b[0m\a"),
+            std::string::npos);
 }
 
 TEST_F(SupervisionTest, CarrierLossEndsTheProgramWithAMessageOnTheLocalScreen) {
