@@ -59,6 +59,17 @@ TEST(ChatTest, SecondF10DuringAChatDoesNothing) {
   EXPECT_EQ(h.door->inputResult, "x");
 }
 
+TEST(ChatTest, OnlyTheSysopsEscapeEndsIt) {
+  SessionHarness h;
+  StartCaller(h);
+  h.caller.Type("\x1b", 1).Type("x", 300);
+  h.console.Press(key::kF10).Press(key::kEscape, 120).Press(key::kEnter);
+  h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_NE(h.caller.received().find("Sysop CHAT ended at 10:02"), std::string::npos);
+  EXPECT_EQ(h.door->sysopTimeAdjust, -2);
+  EXPECT_EQ(h.door->inputResult, "x");
+}
+
 TEST(ChatTest, CallerHangingUpEndsTheChat) {
   SessionHarness h;
   StartCaller(h);
