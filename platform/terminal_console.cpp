@@ -101,9 +101,10 @@ class DetachedConsole : public ConsoleTerminal {
 
 class TtyConsole : public ConsoleTerminal {
  public:
-  TtyConsole(int fd, std::string shell) : fd_(fd), shell_(std::move(shell)) {
-    raw_ = ::tcgetattr(fd_, &saved_) == 0 && EnterRawMode();
-  }
+  // Raw mode waits for the first read of a key: by then a caller link on
+  // the same terminal has taken it (and been released from the console),
+  // so the link saves and restores the terminal's own mode, not ours.
+  TtyConsole(int fd, std::string shell) : fd_(fd), shell_(std::move(shell)) {}
   ~TtyConsole() override { Detach(); }
   TtyConsole(const TtyConsole&) = delete;
   TtyConsole& operator=(const TtyConsole&) = delete;
@@ -113,6 +114,7 @@ class TtyConsole : public ConsoleTerminal {
   bool InputBuffered() const override { return decoder_.HasKey(); }
 
   int ReadKey() override {
+    EnsureRawMode();
     if (!decoder_.HasKey()) ReadAvailable();
     // Only a pending ESC makes the console wait, and only that short.
     if (!decoder_.HasKey() && decoder_.Pending()) {
@@ -123,6 +125,7 @@ class TtyConsole : public ConsoleTerminal {
   }
 
   void FlushKeys() override {
+    EnsureRawMode();
     ReadAvailable();
     decoder_.Clear();
   }
@@ -138,6 +141,7 @@ class TtyConsole : public ConsoleTerminal {
 
   bool RunShell() override {
     if (fd_ < 0) return false;
+    EnsureRawMode();  // learns the terminal's own mode, which the shell gets
     WriteFrame("\x1b[0m\x1b[2J\x1b[H\x1b[?25h");
     if (raw_) ::tcsetattr(fd_, TCSANOW, &saved_);
     RunShellAndWait();
@@ -153,6 +157,12 @@ class TtyConsole : public ConsoleTerminal {
   }
 
  private:
+  void EnsureRawMode() {
+    if (raw_ || rawTried_ || fd_ < 0) return;
+    rawTried_ = true;
+    raw_ = ::tcgetattr(fd_, &saved_) == 0 && EnterRawMode();
+  }
+
   bool EnterRawMode() {
     const termios raw = RawMode(saved_);
     return ::tcsetattr(fd_, TCSANOW, &raw) == 0;
@@ -250,6 +260,7 @@ class TtyConsole : public ConsoleTerminal {
   std::string shell_;
   termios saved_{};
   bool raw_ = false;
+  bool rawTried_ = false;
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   const LocalScreen* drawn_ = nullptr;

@@ -91,6 +91,7 @@ TEST(TerminalConsole, ReadsKeysFromTheNamedTerminalInRawMode) {
   Pty pty;
   auto console = ConsoleOn(pty);
   ASSERT_TRUE(console->Attached());
+  EXPECT_EQ(console->ReadKey(), 0);
   EXPECT_EQ(pty.LocalFlags() & (ICANON | ECHO | ISIG), 0u);
   pty.Type("\x1b[19~q\x7f\r\x1bx");
   EXPECT_EQ(NextKey(*console), key::kF8);
@@ -104,6 +105,7 @@ TEST(TerminalConsole, ReadsKeysFromTheNamedTerminalInRawMode) {
 TEST(TerminalConsole, LoneEscIsEscAfterTheShortWait) {
   Pty pty;
   auto console = ConsoleOn(pty);
+  EXPECT_EQ(console->ReadKey(), 0);
   pty.Type("\x1b");
   EXPECT_EQ(NextKey(*console), key::kEscape);
 }
@@ -112,7 +114,10 @@ TEST(TerminalConsole, RestoresTheTerminalModeWhenDestroyed) {
   Pty pty;
   const tcflag_t before = pty.LocalFlags();
   ASSERT_NE(before & ICANON, 0u);
-  ConsoleOn(pty).reset();
+  auto console = ConsoleOn(pty);
+  console->ReadKey();
+  ASSERT_NE(pty.LocalFlags(), before);
+  console.reset();
   EXPECT_EQ(pty.LocalFlags(), before);
 }
 
@@ -135,6 +140,7 @@ TEST(TerminalConsole, LetsGoOfTheTerminalTheCallerLinkTakes) {
   Pty pty;
   const tcflag_t before = pty.LocalFlags();
   auto console = ConsoleOn(pty);
+  console->ReadKey();
   const int otherFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   console->ReleaseIfUsing(otherFd);
   EXPECT_TRUE(console->Attached());
@@ -148,6 +154,21 @@ TEST(TerminalConsole, LetsGoOfTheTerminalTheCallerLinkTakes) {
   ASSERT_TRUE(WaitReadable(pty.slave()));
   EXPECT_EQ(console->ReadKey(), 0);
   EXPECT_FALSE(console->RunShell());
+}
+
+// The usual order: the link takes standard input at start-up, before any
+// key is read; the terminal's mode is the link's to save and set.
+TEST(TerminalConsole, ReleasedBeforeAnyKeyLeavesTheModeAlone) {
+  Pty pty;
+  auto console = ConsoleOn(pty);
+  termios linkMode{};
+  ::tcgetattr(pty.slave(), &linkMode);
+  ::cfmakeraw(&linkMode);
+  ::tcsetattr(pty.slave(), TCSANOW, &linkMode);
+  const tcflag_t set = pty.LocalFlags();
+  console->ReleaseIfUsing(pty.slave());
+  EXPECT_FALSE(console->Attached());
+  EXPECT_EQ(pty.LocalFlags(), set);
 }
 
 // A remote run whose console is another terminal: bytes from the caller's
