@@ -155,6 +155,15 @@ TEST_F(MailTest, SendingWithNoMatchOrEveryMatchDeclined) {
   EXPECT_NE(seen.find("No one found by that name", noneElse), std::string::npos);
 }
 
+// "Send this Message?" has Enter as yes; a caller who hung up sends
+// nothing.
+TEST_F(MailTest, CarrierLostAtTheSendQuestionSendsNothing) {
+  s.Type({"s", "ann\r", "y", "Hello\r", "\r"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_FALSE(s.harness.dir.Exists("MAIL/m1.dat"));
+  EXPECT_EQ(s.Players()[2].Online, 'N');
+}
+
 TEST_F(MailTest, AMissingMailDirectoryEndsThroughTheErrorLogWhenSending) {
   std::filesystem::remove_all(s.harness.dir / "MAIL");
   s.Type({"s", "ann\r", "y", "Hello\r", "\r", "y"});
