@@ -1,7 +1,10 @@
 // Start-up: command line, node configuration, drop file, status line and
 // the caller's link.
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "dropfiles/drop_file.h"
 #include "framework/command_line.h"
