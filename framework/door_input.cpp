@@ -28,6 +28,8 @@ struct DoorSession::InputCall {
   int bg = 0;
   int autoReturn = 0;
   int echo = 0;
+  double start = 0;         // monotonic
+  long long waitLimit = 0;  // seconds; 0 = none
   int startCol = 1;
   std::vector<std::string> wrapLines;
 
@@ -44,58 +46,74 @@ void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int a
   screen_.SetCursorVisible(true);
   inputResult.clear();
   MarkActivity();
-  const double start = MonotonicNow();
-  const long long limit = std::llabs(static_cast<long long>(waitLimit));
+  InputCall call;
+  call.maxLen = maxLen;
+  call.fg = fg;
+  call.bg = bg;
+  call.autoReturn = autoReturn;
+  call.echo = echo;
+  call.start = MonotonicNow();
+  call.waitLimit = std::llabs(static_cast<long long>(waitLimit));
   DoorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
-  // Typing starts where the prompt left the cursor.
-  InputCall call{maxLen, fg, bg, autoReturn, echo, cursorCol, {}};
+  call.startCol = cursorCol;  // typing starts where the prompt left the cursor
 
-  for (;;) {
-    CheckIdle(lastActivity);
-    RedrawStatusOnMark();
-    unsigned char fromCaller = 0;
-    if (user.localMode == 0) {
-      if (PollCarrier()) CarrierLost();
-      fromCaller = ReceiveCallerKey();
-    } else if (carrierDropped == 0 && PollCarrier()) {
-      // A hang-up signal in a local run ends it the same way.
-      CarrierLost();
-    }
-    if (exitOnCarrierLoss == 0 && carrierDropped == 1) return;
-
-    const int localKey = platform_.console.ReadKey();
-    // Extended keys (scan code x 256) are never typed characters.
-    const unsigned char localChar =
-        localKey > 0 && localKey < 256 ? static_cast<unsigned char>(localKey) : 0;
-
-    if (fromCaller == kBackspace || localChar == kBackspace) EraseTyped(call);
-    if (fromCaller == kEnter || localChar == kEnter) {
-      FinishInput(call);
-      return;
-    }
-    if ((fromCaller >= 32 || localChar >= 32) && fromCaller <= 127 && localChar <= 127) {
-      MarkActivity();
-      if (TypeCharacter(call, localChar >= 32 ? localChar : fromCaller)) {
-        FinishInput(call);
-        return;
-      }
-    }
-
-    if (localKey != 0) {
-      MarkActivity();
-      if (chatActive == 1 && localKey == kEscape) {
-        inputResult = std::string(1, static_cast<char>(kEscape));
-        return;
-      }
-      HandleSysopKey(localKey);
-    }
-    if (limit != 0 && WholeSecondsSince(start) > limit) {
-      inputResult = "-1";
-      return;
-    }
+  // One pass per key or per second: between passes the door sleeps until
+  // input comes or the next second begins.
+  while (!InputPass(call)) {
     PresentLocal();
     WaitForInputOrSecond();
   }
+}
+
+bool DoorSession::InputPass(InputCall& call) {
+  unsigned char fromCaller = 0;
+  if (!SuperviseInputPass(fromCaller)) return true;
+  const int localKey = platform_.console.ReadKey();
+  // Extended keys (scan code x 256) are never typed characters.
+  const unsigned char localChar =
+      localKey > 0 && localKey < 256 ? static_cast<unsigned char>(localKey) : 0;
+
+  if (fromCaller == kBackspace || localChar == kBackspace) EraseTyped(call);
+  if (fromCaller == kEnter || localChar == kEnter) {
+    FinishInput(call);
+    return true;
+  }
+  if ((fromCaller >= 32 || localChar >= 32) && fromCaller <= 127 && localChar <= 127) {
+    MarkActivity();
+    // The sysop's key wins when both sides typed in the same pass.
+    if (TypeCharacter(call, localChar >= 32 ? localChar : fromCaller)) {
+      FinishInput(call);
+      return true;
+    }
+  }
+  if (localKey != 0) {
+    MarkActivity();
+    if (chatActive == 1 && localKey == kEscape) {
+      inputResult = std::string(1, static_cast<char>(kEscape));
+      return true;
+    }
+    // Only the local keyboard reaches the sysop keys.
+    HandleSysopKey(localKey);
+  }
+  if (call.waitLimit != 0 && WholeSecondsSince(call.start) > call.waitLimit) {
+    inputResult = "-1";
+    return true;
+  }
+  return false;
+}
+
+bool DoorSession::SuperviseInputPass(unsigned char& fromCaller) {
+  CheckIdle(lastActivity);
+  RedrawStatusOnMark();
+  if (user.localMode == 0) {
+    if (PollCarrier()) CarrierLost();
+    fromCaller = ReceiveCallerKey();
+  } else if (carrierDropped == 0 && PollCarrier()) {
+    // A hang-up signal in a local run ends it the same way.
+    CarrierLost();
+  }
+  // The caller is gone and the door goes on locally: the game is told.
+  return !(exitOnCarrierLoss == 0 && carrierDropped == 1);
 }
 
 unsigned char DoorSession::ReceiveCallerKey() {

@@ -201,6 +201,11 @@ class DoorSession {
   void EraseAt(int row, int col, const std::string& sequence);
   // Input (door_input.cpp).
   struct InputCall;
+  // One pass of the input loop; true when the call is over.
+  bool InputPass(InputCall& call);
+  // The checks of each pass and the caller's byte; false when the caller
+  // is gone and the door goes on locally.
+  bool SuperviseInputPass(unsigned char& fromCaller);
   unsigned char ReceiveCallerKey();
   void RedrawStatusOnMark();
   void EraseTyped(InputCall& call);
