@@ -1,0 +1,97 @@
+// The real soemaint binary with its menu on a pseudo-terminal, as the sysop
+// runs it. (The actions pause for a second on the real clock; they are
+// tested on the test clock instead.)
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/maint/maint_fixture.h"
+
+namespace soe::test {
+namespace {
+
+constexpr int kWaitMilliseconds = 10000;
+
+std::string SoemaintPath() { return std::string(SOE_BINARY_DIR) + "/bin/soemaint"; }
+
+// Reads `fd` until `wanted` has appeared or the output ends.
+bool ReadUntil(int fd, std::string& seen, std::string_view wanted) {
+  while (seen.find(wanted) == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, kWaitMilliseconds) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+int WaitForExit(pid_t child) {
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Starts soemaint in `gameDir` with `args`, the terminal `fd` as its
+// controlling terminal and standard descriptors.
+pid_t Start(const std::filesystem::path& gameDir, const std::vector<std::string>& args, int fd) {
+  const std::string program = SoemaintPath();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    ::ioctl(fd, TIOCSCTTY, 0);
+    ::dup2(fd, STDIN_FILENO);
+    ::dup2(fd, STDOUT_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    if (::chdir(gameDir.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+TEST(SoemaintProgram, MenuOnATerminalDrawsAndQuitsWithTheTerminalRestored) {
+  ASSERT_TRUE(std::filesystem::exists(SoemaintPath())) << "build soemaint before its tests";
+  MaintFixture game;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  ::tcgetattr(slave, &before);
+
+  const pid_t child = Start(game.dir.path(), {}, slave);
+  std::string seen;
+  ASSERT_TRUE(ReadUntil(master, seen, "Quit Config")) << seen;
+  const std::string upToQuit = "\x1b[A\r";
+  ASSERT_EQ(::write(master, upToQuit.data(), upToQuit.size()), ssize_t(upToQuit.size()));
+  ASSERT_TRUE(ReadUntil(master, seen, "Thank you")) << seen;
+  EXPECT_EQ(WaitForExit(child), 0);
+
+  EXPECT_NE(seen.find("\u2552\u2550\u2550"), std::string::npos);  // the panel in UTF-8
+  EXPECT_NE(seen.find("SAGAS of ELD Maintenance"), std::string::npos);
+  EXPECT_FALSE(game.dir.Exists("player.dat"));
+  termios after{};
+  ::tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  ::close(slave);
+  ::close(master);
+}
+
+}  // namespace
+}  // namespace soe::test
