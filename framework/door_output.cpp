@@ -117,6 +117,24 @@ std::optional<CodePair> FindCodePair(const MarkedText& text, size_t from) {
   return std::nullopt;
 }
 
+// What stands before an opening code character: "*" for the dark colour,
+// "%" for blinking, or both in either order.
+struct CodePrefix {
+  size_t length = 0;
+  bool dark = false;
+  bool blink = false;
+};
+
+CodePrefix PrefixBefore(const MarkedText& text, size_t open) {
+  const char before1 = open >= 1 ? text.ShownAt(open - 1) : '\0';
+  const char before2 = open >= 2 ? text.ShownAt(open - 2) : '\0';
+  if ((before2 == '%' && before1 == '*') || (before2 == '*' && before1 == '%'))
+    return {2, true, true};
+  if (before1 == '*') return {1, true, false};
+  if (before1 == '%') return {1, false, true};
+  return {};
+}
+
 void ApplyCase(std::string& text, int caseMode) {
   for (char& c : text) {
     if (caseMode == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -161,26 +179,13 @@ std::string DoorSession::ColouredText(std::string_view text, int fg, int bg, boo
     const std::optional<CodePair> pair = FindCodePair(coloured, from);
     if (!pair) break;
     const auto [open, close] = *pair;
-    int colour = *CodeColour(coloured.ShownAt(open));
-    bool pieceBlinks = false;
-    size_t headEnd = open;
-    const char before1 = open >= 1 ? coloured.ShownAt(open - 1) : '\0';
-    const char before2 = open >= 2 ? coloured.ShownAt(open - 2) : '\0';
-    if ((before2 == '%' && before1 == '*') || (before2 == '*' && before1 == '%')) {
-      headEnd = open - 2;
-      colour -= 8;
-      pieceBlinks = true;
-    } else if (before1 == '*') {
-      headEnd = open - 1;
-      colour -= 8;
-    } else if (before1 == '%') {
-      headEnd = open - 1;
-      pieceBlinks = true;
-    }
+    const CodePrefix prefix = PrefixBefore(coloured, open);
+    const int colour = *CodeColour(coloured.ShownAt(open)) - (prefix.dark ? 8 : 0);
+    const size_t headEnd = open - prefix.length;
     MarkedText next;
     next.AppendRange(coloured, 0, headEnd);
     next.AppendSequence(kReset);
-    next.AppendSequence(ColourSequence(colour, bg, pieceBlinks));
+    next.AppendSequence(ColourSequence(colour, bg, prefix.blink));
     next.AppendRange(coloured, open + 1, close);
     next.AppendSequence(kReset);
     next.AppendSequence(ColourSequence(fg, bg, blink));
