@@ -204,6 +204,22 @@ TEST_F(SupervisionTest, TheCarrierCheckOfAnIdleCallerKeepsTheLineOpen) {
   EXPECT_EQ(door.carrierDropped, 0);
 }
 
+TEST_F(SupervisionTest, TheCarrierIsLookedAtAgainInTheIdleWindows) {
+  door.exitOnCarrierLoss = 0;
+  door.CheckIdle(door.lastActivity);
+  h.caller.HangUp();
+  InputSource* sources[] = {door.link()};
+  h.clock.WaitForInput(sources, 0);
+  ASSERT_TRUE(door.link()->SerialCarrierLost());
+  h.clock.Advance(49);
+  door.CheckIdle(door.lastActivity);
+  EXPECT_EQ(door.carrierDropped, 0);
+  h.clock.Advance(1);
+  door.CheckIdle(door.lastActivity);
+  EXPECT_EQ(door.carrierDropped, 1);
+  EXPECT_EQ(h.caller.closeCount(), 1);  // closed once, for the loss only
+}
+
 TEST_F(SupervisionTest, TheSendStallLimitFollowsTheKeyboardTimeout) {
   door.DoorPrint("x", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
   EXPECT_EQ(h.caller.stallLimit(), 240);
