@@ -151,6 +151,17 @@ TEST_F(DropFileTest, DoorSysIsFoundInAnyCase) {
   EXPECT_EQ(SplitDropFileLines(ReadBytes("door.sys"), 52).Line(19), "42");
 }
 
+TEST_F(DropFileTest, DoorSysWriteBackKeepsThePermissionsOfAFileWithAPassword) {
+  namespace fs = std::filesystem;
+  dir.Write("DOOR.SYS", JoinLines(DoorSys()));
+  fs::permissions(dir / "DOOR.SYS", fs::perms::owner_read | fs::perms::owner_write);
+  Read("DOOR.SYS");
+  WriteBack(42);
+  EXPECT_EQ(fs::status(dir / "DOOR.SYS").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(DropFileTest, MissingDoorSysShowsTheErrorAndEndsWith53At30) {
   try {
     Read("DOOR.SYS");
