@@ -39,7 +39,7 @@ void ReadCallFields(RecordView record, PcboardSysUse use, DoorUser& user) {
   user.currentConference = GetText(record, 65, 1);
   user.minutesLeft = GetInt16(record, 109);
   user.nodeNumber = GetByte(record, 111);
-  user.comPort = ClampTo<int16_t>(RoundHalfEven(LeadingValue(GetText(record, 125, 1))));
+  user.comPort = ToInt16(GetText(record, 125, 1));
   if (use == PcboardSysUse::kPcboardSys) {
     user.password = Trim(GetText(record, 40, 12));
     user.minutesUsed = GetInt16(record, 54);
