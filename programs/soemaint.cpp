@@ -9,6 +9,7 @@
 #include "maint/maint_program.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
+#include "platform/signals.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_console.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   using namespace soe;
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
+    HangupSignals::Install();
     SystemClock clock;
     ProcessEnvironment environment;
     const bool outIsTerminal = ::isatty(STDOUT_FILENO) != 0;

@@ -3,6 +3,7 @@
 // tested on the test clock instead.)
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -62,35 +63,59 @@ pid_t Start(const std::filesystem::path& gameDir, const std::vector<std::string>
   return child;
 }
 
-TEST(SoemaintProgram, MenuOnATerminalDrawsAndQuitsWithTheTerminalRestored) {
-  ASSERT_TRUE(std::filesystem::exists(SoemaintPath())) << "build soemaint before its tests";
-  MaintFixture game;
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(slave, 0);
-  termios before{};
-  ::tcgetattr(slave, &before);
+class SoemaintOnATerminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(SoemaintPath())) << "build soemaint before its tests";
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    ::tcgetattr(slave, &before);
+  }
+  void TearDown() override {
+    ::close(slave);
+    ::close(master);
+  }
+  void Type(std::string_view keys) const {
+    ASSERT_EQ(::write(master, keys.data(), keys.size()), ssize_t(keys.size()));
+  }
+  void ExpectTerminalRestored() const {
+    termios after{};
+    ::tcgetattr(slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+  }
 
-  const pid_t child = Start(game.dir.path(), {}, slave);
+  MaintFixture game;
+  int master = -1, slave = -1;
+  termios before{};
   std::string seen;
+};
+
+TEST_F(SoemaintOnATerminal, MenuDrawsAndQuitsWithTheTerminalRestored) {
+  const pid_t child = Start(game.dir.path(), {}, slave);
   ASSERT_TRUE(ReadUntil(master, seen, "Quit Config")) << seen;
-  const std::string upToQuit = "\x1b[A\r";
-  ASSERT_EQ(::write(master, upToQuit.data(), upToQuit.size()), ssize_t(upToQuit.size()));
+  Type("\x1b[A\r");  // up from Future onto Quit Config
   ASSERT_TRUE(ReadUntil(master, seen, "Thank you")) << seen;
   EXPECT_EQ(WaitForExit(child), 0);
-
   EXPECT_NE(seen.find("\u2552\u2550\u2550"), std::string::npos);  // the panel in UTF-8
   EXPECT_NE(seen.find("SAGAS of ELD Maintenance"), std::string::npos);
   EXPECT_FALSE(game.dir.Exists("player.dat"));
-  termios after{};
-  ::tcgetattr(slave, &after);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  ::close(slave);
-  ::close(master);
+  ExpectTerminalRestored();
+}
+
+TEST_F(SoemaintOnATerminal, TerminationSignalLeavesTheTerminalRestored) {
+  const pid_t child = Start(game.dir.path(), {}, slave);
+  ASSERT_TRUE(ReadUntil(master, seen, "Quit Config")) << seen;
+  Type("\x1b[B");  // a key read: the terminal is in raw mode by now
+  // The highlight drawn on the second item: the key was read.
+  ASSERT_TRUE(ReadUntil(master, seen, "\x1b[0;96;46m     Reset Current Game")) << seen;
+  ::kill(child, SIGTERM);
+  EXPECT_EQ(WaitForExit(child), 0);
+  ExpectTerminalRestored();
 }
 
 }  // namespace
