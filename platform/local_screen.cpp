@@ -129,7 +129,7 @@ void LocalScreen::ExecuteControl(unsigned char ch) {
       col_ = std::min(kScreenCols, ((col_ - 1) / kTabWidth + 1) * kTabWidth + 1);
       break;
     case kFormFeed:
-      Clear(pen_);
+      EraseInDisplay(2);
       break;
     case kEscape:
       parse_ = Parse::kEscape;
@@ -227,7 +227,8 @@ void LocalScreen::EraseInDisplay(int mode) {
       break;
     case 2:
       // As on the PC's ANSI console: the whole screen, and the cursor home.
-      Clear(pen_);
+      ClearCells(0, kScreenRows * kScreenCols);
+      MoveCursor(1, 1);
       break;
     default:
       break;

@@ -34,6 +34,7 @@ constexpr int kEscapeWaitMilliseconds = 50;
 // before it is dropped (and the next one drawn whole).
 constexpr int kWriteWaitMilliseconds = 1000;
 constexpr const char* kDefaultShell = "/bin/sh";
+constexpr int kMaxReadsPerCall = 16;
 
 // Opens a terminal by path for our own use: never as a controlling
 // terminal, never inherited, never blocking the door.
@@ -168,10 +169,11 @@ class TtyConsole : public ConsoleTerminal {
     return ::tcsetattr(fd_, TCSANOW, &raw) == 0;
   }
 
-  // Reads every byte the terminal has now; a hang-up detaches.
+  // Reads the bytes the terminal has now (a bounded amount per call, so a
+  // flood of input cannot hold the door); a hang-up detaches.
   void ReadAvailable() {
     char buffer[256];
-    while (fd_ >= 0) {
+    for (int reads = 0; reads < kMaxReadsPerCall && fd_ >= 0; ++reads) {
       const ssize_t n = RetryOnInterrupt([&] { return ::read(fd_, buffer, sizeof buffer); });
       if (n > 0) {
         decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
