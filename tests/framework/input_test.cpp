@@ -99,12 +99,13 @@ TEST_F(InputTest, TheSysopTypesIntoTheSameFieldAndWinsASharedPass) {
 }
 
 // Terminal sequences a caller's keys and reports send: none is typing.
+const std::vector<std::string> kSequences = {
+    "\x1b[A",    "\x1b[24;80R", "\x1bOP", "\x1b[15~",   "\x1b[[E",
+    "\x1b[1;5C", "\x1bx",       "\x1b(B", "\x1b[?1;2c",
+};
+
 TEST_F(InputTest, CallerEscapeSequencesAreConsumedWhole) {
-  const std::vector<std::string> sequences = {
-      "\x1b[A",    "\x1b[24;80R", "\x1bOP", "\x1b[15~",   "\x1b[[E",
-      "\x1b[1;5C", "\x1bx",       "\x1b(B", "\x1b[?1;2c",
-  };
-  for (const std::string& seq : sequences) {
+  for (const std::string& seq : kSequences) {
     h.caller.Type(seq + "ok\r");
     Line(door, 20);
     EXPECT_EQ(door.inputResult, "ok") << seq.substr(1);
@@ -112,11 +113,13 @@ TEST_F(InputTest, CallerEscapeSequencesAreConsumedWhole) {
 }
 
 TEST_F(InputTest, AnEscapeSequenceSplitAcrossPacketsIsStillConsumed) {
-  const std::string report = "\x1b[24;80R";
-  for (char c : report) h.caller.Type(std::string(1, c));
-  h.caller.Type("ok\r");
-  Line(door, 20);
-  EXPECT_EQ(door.inputResult, "ok");
+  for (const std::string& seq : kSequences) {
+    for (size_t split = 1; split < seq.size(); ++split) {
+      h.caller.Type(seq.substr(0, split)).Type(seq.substr(split) + "ok\r");
+      Line(door, 20);
+      EXPECT_EQ(door.inputResult, "ok") << seq.substr(1) << " split at " << split;
+    }
+  }
 }
 
 TEST_F(InputTest, AKeyTypedLongAfterALoneEscapeIsTyped) {
