@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,43 @@ TEST(KeyDecoder, PendingOnlyInsideASequence) {
   EXPECT_FALSE(decoder.Pending());
   EXPECT_EQ(Drain(decoder), (std::vector<int>{'a', 'b', key::kF5}));
   EXPECT_EQ(decoder.TakeKey(), 0);
+}
+
+}  // namespace
+}  // namespace soe
+
+namespace soe {
+namespace {
+
+// Arbitrary bytes, heavy in escapes: every key that comes out is a
+// character or one of the known PC codes, and the wait always ends a
+// pending sequence.
+TEST(KeyDecoder, ArbitraryBytesGiveOnlyKnownKeys) {
+  const std::vector<int> extended = {key::kHome, key::kUp,  key::kLeft, key::kRight,
+                                     key::kDown, key::kF3,  key::kF4,   key::kF5,
+                                     key::kF7,   key::kF8,  key::kF9,   key::kF10,
+                                     key::kAltX, key::kAltN};
+  KeyDecoder decoder;
+  uint32_t state = 88172645u;
+  const std::string alphabet = "\x1b[O~;0123456789ABCDEHRSxn\r\x7f";
+  for (int i = 0; i < 100000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    const char byte = state % 5 == 0 ? static_cast<char>(state >> 8)
+                                     : alphabet[(state >> 8) % alphabet.size()];
+    decoder.Feed(std::string_view(&byte, 1));
+    if (state % 7 == 0) {
+      decoder.Expire();
+      ASSERT_FALSE(decoder.Pending());
+    }
+    while (decoder.HasKey()) {
+      const int code = decoder.TakeKey();
+      const bool known = (code >= 1 && code <= 255) ||
+                         std::find(extended.begin(), extended.end(), code) != extended.end();
+      ASSERT_TRUE(known) << code;
+    }
+  }
 }
 
 }  // namespace

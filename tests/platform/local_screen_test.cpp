@@ -212,3 +212,35 @@ TEST(LocalScreen, GenerationMovesWithEveryChange) {
 
 }  // namespace
 }  // namespace soe
+
+namespace soe {
+namespace {
+
+// Arbitrary bytes, heavy in escapes and digits: the screen never leaves
+// its grid, whatever arrives.
+TEST(LocalScreen, ArbitraryBytesKeepTheCursorOnTheScreen) {
+  LocalScreen screen;
+  screen.SetWindow(1, 23);
+  uint32_t state = 2463534242u;
+  const std::string alphabet = "\x1b[;0123456789HfJKmABCDsu\r\n\b\t\x0c\x07?=";
+  std::string input;
+  for (int i = 0; i < 200000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    input.push_back(state % 4 == 0 ? static_cast<char>(state >> 8)
+                                   : alphabet[(state >> 8) % alphabet.size()]);
+  }
+  for (size_t at = 0; at < input.size(); at += 97) {
+    screen.Write(std::string_view(input).substr(at, 97));
+    ASSERT_GE(screen.CursorRow(), 1);
+    ASSERT_LE(screen.CursorRow(), kScreenRows);
+    ASSERT_GE(screen.CursorCol(), 1);
+    ASSERT_LE(screen.CursorCol(), kScreenCols);
+    ASSERT_LE(screen.CurrentAttribute().fg, 15);
+    ASSERT_LE(screen.CurrentAttribute().bg, 7);
+  }
+}
+
+}  // namespace
+}  // namespace soe
