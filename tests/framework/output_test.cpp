@@ -123,6 +123,26 @@ TEST_F(OutputTest, ColourCodesColourPiecesOfText) {
   }
 }
 
+// Every text of up to five characters from codes, prefixes and a letter:
+// the door's column always ends where the caller's cursor does, and the
+// local mirror shows what the caller sees.
+TEST_F(OutputTest, CursorBookkeepingMatchesTheCallersScreenForAnyCodes) {
+  const std::string alphabet = "}{*%a";
+  std::vector<std::string> texts = {""};
+  for (size_t length = 1, first = 0; length <= 5; ++length) {
+    const size_t last = texts.size();
+    for (size_t i = first; i < last; ++i)
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    first = last;
+  }
+  for (const std::string& text : texts) {
+    door.DoorPrint(text + "  ", 12, 0, 1, 0, 1, 1, 0, 0, 0, 1);
+    ASSERT_EQ(door.cursorCol, callerScreen().CursorCol()) << text;
+    for (int col = 1; col <= 8; ++col)
+      ASSERT_EQ(localScreen().At(1, col), callerScreen().At(1, col)) << text << " at " << col;
+  }
+}
+
 TEST_F(OutputTest, SuppressCodesShowsCodesLiterallyOnceAndClears) {
   door.suppressCodes = -1;
   door.DoorPrint("}A}", 12, 0, 0, 0, 1, 1, 0, 0, 0, 1);
