@@ -125,6 +125,9 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class LocalScreenCase : public testing::TestWithParam<Case> {};
 
 TEST_P(LocalScreenCase, ShowsWhatAnAnsiConsoleShows) {
