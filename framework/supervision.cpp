@@ -67,6 +67,8 @@ void DoorSession::ApplySendStallLimit() {
 }
 
 void DoorSession::CheckIdle(int32_t& lastActivityOfDay) {
+  // The idle time runs from the monotonic mark taken with every key; the
+  // time of day in lastActivity is what is shown.
   if (lastActivityMonotonic_ <= 0) {
     lastActivityOfDay = SecondsOfDay();
     lastActivityMonotonic_ = MonotonicNow();
