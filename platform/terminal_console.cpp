@@ -105,7 +105,13 @@ class TtyConsole : public ConsoleTerminal {
   // Raw mode waits for the first read of a key: by then a caller link on
   // the same terminal has taken it (and been released from the console),
   // so the link saves and restores the terminal's own mode, not ours.
-  TtyConsole(int fd, std::string shell) : fd_(fd), shell_(std::move(shell)) {}
+  // `provisional`: the program's own terminal in a remote run, which may
+  // yet turn out to be the caller's line (a BBS that hands the caller over
+  // on standard input). Nothing is drawn on it until the first key is read,
+  // which comes after start-up has opened the caller link and released the
+  // console from that terminal, so no frame ever reaches the caller.
+  TtyConsole(int fd, std::string shell, bool provisional)
+      : fd_(fd), shell_(std::move(shell)), provisional_(provisional) {}
   ~TtyConsole() override { Detach(); }
   TtyConsole(const TtyConsole&) = delete;
   TtyConsole& operator=(const TtyConsole&) = delete;
@@ -132,7 +138,7 @@ class TtyConsole : public ConsoleTerminal {
   }
 
   void Present(const LocalScreen& screen) override {
-    if (fd_ < 0) return;
+    if (fd_ < 0 || provisional_) return;
     if (drawn_ == &screen && drawnGeneration_ == screen.Generation()) return;
     const std::string bytes = renderer_.Render(screen);
     drawn_ = &screen;
@@ -159,6 +165,7 @@ class TtyConsole : public ConsoleTerminal {
 
  private:
   void EnsureRawMode() {
+    provisional_ = false;
     if (raw_ || rawTried_ || fd_ < 0) return;
     rawTried_ = true;
     raw_ = ::tcgetattr(fd_, &saved_) == 0 && EnterRawMode();
@@ -261,6 +268,7 @@ class TtyConsole : public ConsoleTerminal {
   int fd_;
   std::string shell_;
   termios saved_{};
+  bool provisional_;
   bool raw_ = false;
   bool rawTried_ = false;
   KeyDecoder decoder_;
@@ -273,15 +281,17 @@ class TtyConsole : public ConsoleTerminal {
 
 std::unique_ptr<ConsoleTerminal> OpenLocalConsole(const Environment& environment, bool localRun) {
   int fd = -1;
+  bool provisional = false;
   if (localRun) {
     fd = OpenOwnTerminal(true);
   } else if (const auto named = environment.Get("SOE_CONSOLE"); named && !named->empty()) {
     fd = OpenTerminal(*named);
   } else {
     fd = OpenOwnTerminal(false);
+    provisional = true;
   }
   if (fd < 0) return MakeDetachedConsole();
-  return std::make_unique<TtyConsole>(fd, environment.Get("SHELL").value_or(""));
+  return std::make_unique<TtyConsole>(fd, environment.Get("SHELL").value_or(""), provisional);
 }
 
 std::unique_ptr<ConsoleTerminal> MakeDetachedConsole() { return std::make_unique<DetachedConsole>(); }

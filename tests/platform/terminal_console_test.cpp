@@ -204,6 +204,28 @@ TEST(TerminalConsole, UsesTheOwnTerminalOnlyWhenStandardInputIsOne) {
   EXPECT_FALSE(none->Attached());
 }
 
+// A BBS that hands the caller over on standard input: the console opened
+// on that terminal at start draws nothing before start-up is through (the
+// first key read), so no start-up frame reaches the caller.
+TEST(TerminalConsole, OwnTerminalInARemoteRunDrawsOnlyOnceKeysAreRead) {
+  Pty pty;
+  const int savedStdin = ::dup(STDIN_FILENO);
+  ::dup2(pty.slave(), STDIN_FILENO);
+  auto console = OpenLocalConsole(MapEnvironment{}, false);
+  ::dup2(savedStdin, STDIN_FILENO);
+  ::close(savedStdin);
+  LocalScreen screen;
+  screen.PutText(24, 1, "status line", Attribute{0, 7, false});
+  console->Present(screen);
+  EXPECT_EQ(console->ReadKey(), 0);
+  screen.PutText(1, 1, "after", Attribute{7, 0, false});
+  console->Present(screen);
+  const std::string drawn = pty.ReadUntil("status line");
+  // One frame, the whole screen as it stands now: row 1 comes before row 24.
+  EXPECT_EQ(drawn.find("\x1b[2J"), drawn.rfind("\x1b[2J")) << drawn;
+  EXPECT_LT(drawn.find("after"), drawn.find("status line")) << drawn;
+}
+
 TEST(TerminalConsole, NamedPathThatIsNoTerminalGivesNoConsole) {
   ScratchDir dir;
   dir.Write("plain.txt", "x");
