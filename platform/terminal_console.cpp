@@ -203,6 +203,7 @@ class TtyConsole : public ConsoleTerminal {
   // The whole frame in as few writes as the terminal allows; false when it
   // could not be sent whole.
   bool WriteFrame(std::string_view bytes) {
+    wroteAnything_ = wroteAnything_ || !bytes.empty();
     size_t sent = 0;
     while (sent < bytes.size() && fd_ >= 0) {
       const ssize_t n = RetryOnInterrupt(
@@ -232,9 +233,14 @@ class TtyConsole : public ConsoleTerminal {
     if (child == 0) {
       // Only async-signal-safe calls from here to exec.
       ResetSignalsForChild();
-      ::dup2(fd_, STDIN_FILENO);
-      ::dup2(fd_, STDOUT_FILENO);
-      ::dup2(fd_, STDERR_FILENO);
+      for (int target : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        // dup2 onto itself would keep close-on-exec set.
+        if (fd_ == target) {
+          ::fcntl(target, F_SETFD, 0);
+        } else {
+          ::dup2(fd_, target);
+        }
+      }
       const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
       if (flags >= 0) ::fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
       ::execv(argv[0], argv.data());
@@ -256,8 +262,10 @@ class TtyConsole : public ConsoleTerminal {
   // Gives the terminal back as it was found.
   void Detach() {
     if (fd_ < 0) return;
-    static constexpr char kPlain[] = "\x1b[0m\x1b[?25h";
-    [[maybe_unused]] const ssize_t ignored = ::write(fd_, kPlain, sizeof kPlain - 1);
+    if (wroteAnything_) {
+      static constexpr char kPlain[] = "\x1b[0m\x1b[?25h";
+      [[maybe_unused]] const ssize_t ignored = ::write(fd_, kPlain, sizeof kPlain - 1);
+    }
     if (raw_) ::tcsetattr(fd_, TCSANOW, &saved_);
     raw_ = false;
     ::close(fd_);
@@ -271,6 +279,9 @@ class TtyConsole : public ConsoleTerminal {
   bool provisional_;
   bool raw_ = false;
   bool rawTried_ = false;
+  // Anything drawn: the terminal's colours and cursor are put back plain
+  // when the console lets go of it; a terminal never drawn on gets nothing.
+  bool wroteAnything_ = false;
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   const LocalScreen* drawn_ = nullptr;

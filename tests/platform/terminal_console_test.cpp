@@ -169,6 +169,10 @@ TEST(TerminalConsole, ReleasedBeforeAnyKeyLeavesTheModeAlone) {
   console->ReleaseIfUsing(pty.slave());
   EXPECT_FALSE(console->Attached());
   EXPECT_EQ(pty.LocalFlags(), set);
+  // Not a byte went to the terminal: a probe written now is all there is.
+  const std::string probe = "probe";
+  ASSERT_EQ(::write(pty.slave(), probe.data(), probe.size()), ssize_t(probe.size()));
+  EXPECT_EQ(pty.ReadUntil(probe), probe);
 }
 
 // A remote run whose console is another terminal: bytes from the caller's
