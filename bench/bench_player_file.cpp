@@ -3,6 +3,8 @@
 // read and rewrite of the file, and the ranking order against one read.
 // Prints one line per measure; the goal for each ratio is 3 or less.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,20 +50,36 @@ double Fastest(const std::function<void()>& step, const std::function<void()>& s
 
 // Every hundredth player left Online "Y" by a node that crashed, so the
 // sweep has flags to clear and presence files to test.
-std::vector<uint8_t> FullPlayerFile() {
+soe::PlayerRecord RecordOf(int n, bool staleFlags) {
+  soe::PlayerRecord p = soe::PlayerRecord::NewCharacter("USER " + std::to_string(n),
+                                                        "Knight " + std::to_string(n),
+                                                        static_cast<int16_t>(n));
+  p.Experience = 1000 + (n * 7919) % 500000;
+  p.LastPlayed = "01-01-2000";
+  p.Online = staleFlags && n % 100 == 0 ? 'Y' : 'N';
+  return p;
+}
+
+std::vector<uint8_t> FullPlayerFile(bool staleFlags) {
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(kRecords) * soe::kPlayerRecordSize);
   for (int n = 1; n <= kRecords; ++n) {
-    soe::PlayerRecord p = soe::PlayerRecord::NewCharacter("USER " + std::to_string(n),
-                                                          "Knight " + std::to_string(n),
-                                                          static_cast<int16_t>(n));
-    p.Experience = 1000 + (n * 7919) % 500000;
-    p.LastPlayed = "01-01-2000";
-    p.Online = n % 100 == 0 ? 'Y' : 'N';
-    const auto encoded = p.Encode();
+    const auto encoded = RecordOf(n, staleFlags).Encode();
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
   return bytes;
+}
+
+// The same file written a block at a time, so that this process never
+// holds it whole before soe's memory is measured.
+void WritePlayerFileInBlocks(const std::filesystem::path& path) {
+  soe::SystemClock clock;
+  soe::SharedFile out = soe::SharedFile::Open(path, soe::SharedFile::Mode::kReadWrite,
+                                              soe::SharedFile::Lock::kExclusive,
+                                              soe::SharedFile::Create::kYes, soe::ShareRetry{}, clock);
+  out.Truncate(0);
+  for (int n = 1; n <= kRecords; ++n) out.WriteAt(static_cast<int64_t>(n - 1) * soe::kPlayerRecordSize, RecordOf(n, true).Encode());
+  out.Close();
 }
 
 std::filesystem::path MakeScratchDir() {
@@ -76,30 +95,71 @@ void Report(const char* what, double seconds, double baseline) {
   std::printf("%-44s %9.3f ms  %5.2fx\n", what, seconds * 1e3, seconds / baseline);
 }
 
-// Peak resident memory of `soe` running a session that ends at once: a
-// local run with no terminal and standard input closed.
-void ReportSoePeakMemory(const std::filesystem::path& dir, const char* soePath) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    std::freopen("/dev/null", "r", stdin);
-    std::freopen("/dev/null", "w", stdout);
-    execl(soePath, soePath, "node.cfg", static_cast<char*>(nullptr));
-    _exit(127);
+void WriteText(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::create_directories(path.parent_path());
+  soe::ReplaceFileContents(path, std::span<const uint8_t>(
+                                     reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// Peak resident memory of `soe` running a whole session over the full
+// player file: the caller in the last record logs in on standard
+// input/output ("/FD") and has hung up, so the session runs from the
+// opening screen through the log-in to the main menu and quits.
+void ReportSoePeakMemory(const std::filesystem::path& dir, const std::filesystem::path& soePath) {
+  std::string doorSys = "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nN\r\nN\r\nN\r\nUSER " +
+                        std::to_string(kRecords) + "\r\n";
+  for (int line = 11; line <= 20; ++line) doorSys += line == 19 ? "60\r\n" : line == 20 ? "GR\r\n" : "x\r\n";
+  WriteText(dir / "DOOR.SYS", doorSys);
+  WriteText(dir / "node.cfg", "DOOR.SYS\r\nBench BBS\r\nSam\r\nSysop\r\n");
+  for (const char* screen : {"open.ans", "main.ans", "dead.ans", "message.ans"})
+    WriteText(dir / "ANSI" / screen, std::string(2000, '#'));
+  std::filesystem::create_directories(dir / "MAIL");
+
+  // Spawned without copying this process (posix_spawn shares memory until
+  // the exec), so the peak is soe's own.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const std::string program = soePath.string();
+  char* const childArgs[] = {const_cast<char*>(program.c_str()), const_cast<char*>("node.cfg"),
+                             const_cast<char*>("/FD"), nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, childArgs, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    std::printf("soe could not be started: %s\n", std::strerror(spawned));
+    return;
   }
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
   std::printf("%-44s %9.1f MB  (goal below 8 MB; exit status %d)\n", "soe peak resident memory",
               usage.ru_maxrss / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  if (std::filesystem::exists(dir / "sagas.err")) {
+    const auto log = soe::ReadWholeFile(dir / "sagas.err");
+    std::printf("soe logged: %.*s", static_cast<int>(log.size()), reinterpret_cast<const char*>(log.data()));
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::filesystem::path dir = MakeScratchDir();
-  const std::vector<uint8_t> file = FullPlayerFile();
   const auto playerPath = dir / soe::kPlayerFileName;
+  // First, while this process is still small: a child's peak includes the
+  // memory of the process it was started from.
+  WritePlayerFileInBlocks(playerPath);
+  // soe is built beside this program unless its path is given.
+  const std::filesystem::path soePath =
+      argc > 1 ? std::filesystem::path(argv[1])
+               : std::filesystem::read_symlink("/proc/self/exe").parent_path() / "soe";
+  const bool measureSoe = std::filesystem::exists(soePath);
+  if (measureSoe) ReportSoePeakMemory(dir, soePath);
+
+  const std::vector<uint8_t> file = FullPlayerFile(true);
+  const std::vector<uint8_t> quietFile = FullPlayerFile(false);
 
   soe::ProcessEnvironment environment;
   soe::SystemClock clock;
@@ -112,19 +172,21 @@ int main(int argc, char** argv) {
   auto freshFile = [&] { soe::ReplaceFileContents(playerPath, file); };
   freshFile();
 
+  // The baselines read the whole file in one call of its known size.
+  auto openExclusive = [&] {
+    return soe::SharedFile::Open(playerPath, soe::SharedFile::Mode::kReadWrite,
+                                 soe::SharedFile::Lock::kExclusive, soe::SharedFile::Create::kNo,
+                                 door.shareRetry, clock);
+  };
   const double readRewrite = Fastest([&] {
-    soe::SharedFile f = soe::SharedFile::Open(playerPath, soe::SharedFile::Mode::kReadWrite,
-                                              soe::SharedFile::Lock::kExclusive,
-                                              soe::SharedFile::Create::kNo, door.shareRetry, clock);
-    const std::vector<uint8_t> all = f.ReadAll();
+    soe::SharedFile f = openExclusive();
+    const std::vector<uint8_t> all = f.ReadAt(0, static_cast<size_t>(f.Size()));
     f.WriteAt(0, all);
     f.Close();
   });
   const double readOnce = Fastest([&] {
-    soe::SharedFile f = soe::SharedFile::Open(playerPath, soe::SharedFile::Mode::kReadWrite,
-                                              soe::SharedFile::Lock::kExclusive,
-                                              soe::SharedFile::Create::kNo, door.shareRetry, clock);
-    const std::vector<uint8_t> all = f.ReadAll();
+    soe::SharedFile f = openExclusive();
+    const std::vector<uint8_t> all = f.ReadAt(0, static_cast<size_t>(f.Size()));
     f.Close();
   });
 
@@ -138,22 +200,38 @@ int main(int argc, char** argv) {
       },
       freshFile);
 
+  const double quietLogIn = Fastest(
+      [&] {
+        if (!game.FindPlayer(lastCaller)) std::abort();
+        game.StoreLogInAndClearStaleFlags();
+      },
+      [&] { soe::ReplaceFileContents(playerPath, quietFile); });
+  freshFile();
+
   size_t listed = 0;
   const double rankings = Fastest([&] {
+    std::vector<soe::RankingEntry> entries;
     game.OpenPlayerFile();
-    std::vector<soe::PlayerRecord> players = game.ReadAllPlayers();
+    entries.reserve(static_cast<size_t>(game.PlayerCount()));
+    game.ScanPlayers([&](int n, std::span<const uint8_t> bytes) {
+      const auto entry = soe::RankingEntry::FromRecord(bytes, static_cast<size_t>(n - 1));
+      if (soe::IsRanked(entry)) entries.push_back(entry);
+      return true;
+    });
     game.ClosePlayerFile();
-    listed = soe::RankingOrder(std::move(players)).size();
+    soe::SortRanking(entries);
+    listed = entries.size();
   });
 
   std::printf("player.dat of %d records (%zu bytes)\n", kRecords, file.size());
   Report("read and rewrite once (baseline of log-in)", readRewrite, readRewrite);
-  Report("log-in of the last caller, sweep included", logIn, readRewrite);
+  Report("log-in of the last caller, 327 stale flags", logIn, readRewrite);
+  Report("log-in of the last caller, no stale flags", quietLogIn, readRewrite);
   Report("read once (baseline of rankings)", readOnce, readOnce);
   Report("ranking order of every character", rankings, readOnce);
   std::printf("characters listed: %zu\n", listed);
 
-  if (argc > 1) ReportSoePeakMemory(dir, argv[1]);
+  if (!measureSoe) std::printf("soe not found beside this program: peak memory not measured\n");
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return 0;

@@ -12,7 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,10 @@ class Game {
   void AppendPlayer();
   // All records in one read (within an open); for searches and lists.
   std::vector<PlayerRecord> ReadAllPlayers() const;
+  // One pass over the open file in blocks of records: `visit(n, bytes)`
+  // for each whole record in order, until it returns false. Memory stays
+  // small however large the file is.
+  void ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>& visit) const;
   // The log-in of a known caller: stores the record and clears the Online
   // flags that no running node holds (game/player_file.cpp).
   void StoreLogInAndClearStaleFlags();

@@ -25,20 +25,24 @@ std::string CentredBbsName(std::string_view bbsName) {
 }
 
 // The counter a missing "umn.dat" starts with: one more than any number
-// in the player file, so no new player takes an existing mailbox.
-int16_t NextFreePlayerNumber(Game& game) {
-  game.OpenPlayerFile();
-  const std::vector<PlayerRecord> players = game.ReadAllPlayers();
-  game.ClosePlayerFile();
+// in the player file, so no new player takes an existing mailbox. A file
+// that already holds the highest number gets no counter: known callers
+// play on, and creating a character is then the run-time error.
+std::optional<int16_t> NextFreePlayerNumber(Game& game) {
   int highest = 0;
-  for (const PlayerRecord& p : players) highest = std::max(highest, static_cast<int>(p.PlayerNumber));
-  if (highest >= INT16_MAX) throw RunTimeError(err::kOverflow, 0, kCounterFileName);
+  game.OpenPlayerFile();
+  game.ScanPlayers([&](int, std::span<const uint8_t> bytes) {
+    highest = std::max(highest, static_cast<int>(PlayerRecord::Decode(bytes).PlayerNumber));
+    return true;
+  });
+  game.ClosePlayerFile();
+  if (highest >= INT16_MAX) return std::nullopt;
   return static_cast<int16_t>(highest + 1);
 }
 
 void CreateCounterAtStartUp(Game& game) {
   if (std::filesystem::exists(game.PathFor(kCounterFileName))) return;
-  CreateCounterIfMissing(game.gameDir, NextFreePlayerNumber(game));
+  if (const auto next = NextFreePlayerNumber(game)) CreateCounterIfMissing(game.gameDir, *next);
 }
 
 }  // namespace

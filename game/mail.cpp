@@ -202,16 +202,25 @@ NextStep Game::SendMessage() {
   if (search.empty()) return NextStep::kBackToMainMenu;
 
   const std::string ownAlias = TrimTrailingBlanks(record.Alias);
+  struct Candidate {
+    std::string alias;
+    int16_t number;
+  };
+  std::vector<Candidate> candidates;
   ReopenPlayerFile();
-  const std::vector<PlayerRecord> players = ReadAllPlayers();
+  ScanPlayers([&](int, std::span<const uint8_t> bytes) {
+    const PlayerRecord p = PlayerRecord::Decode(bytes);
+    const std::string alias = TrimTrailingBlanks(p.Alias);
+    if (alias != ownAlias && alias != kDeletedName && AsciiUpper(alias).find(search) != std::string::npos)
+      candidates.push_back({alias, p.PlayerNumber});
+    return true;
+  });
   ClosePlayerFile();
 
   bool offered = false;
   std::optional<int16_t> recipient;
-  for (const PlayerRecord& p : players) {
-    const std::string alias = TrimTrailingBlanks(p.Alias);
-    if (alias == ownAlias || alias == kDeletedName) continue;
-    if (AsciiUpper(alias).find(search) == std::string::npos) continue;
+  for (const Candidate& c : candidates) {
+    const std::string& alias = c.alias;
     offered = true;
     door.ClearLinePart(5, 23, 45, 0);
     printRow = 5;
@@ -219,7 +228,7 @@ NextStep Game::SendMessage() {
     const bool chosen = AskYesNo("Send a message to {" + alias + "{? ({Y{/{n{)", true);
     door.ClearLinePart(5, 23, 45, 0);
     if (chosen) {
-      recipient = p.PlayerNumber;
+      recipient = c.number;
       break;
     }
   }

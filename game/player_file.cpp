@@ -1,6 +1,6 @@
 // The player-file operations: every step opens "player.dat" exclusively,
-// does its work and closes it again. Searches read the whole file in one
-// call and work on that buffer.
+// does its work and closes it again. Searches and the online sweep make
+// one pass over the file in blocks of records.
 
 #include <algorithm>
 
@@ -12,6 +12,8 @@ namespace soe {
 namespace {
 
 constexpr int16_t kDailyKnightBattles = 2;
+constexpr size_t kUserNameWidth = 30;
+constexpr size_t kAliasWidth = 18;
 constexpr int16_t kDailyArenaFights = 30;
 
 // The per-day allowances, refreshed at a caller's first log-in of a day.
@@ -33,12 +35,6 @@ std::span<const uint8_t> RecordBytes(const std::vector<uint8_t>& all, int n) {
   return std::span<const uint8_t>(all).subspan(static_cast<size_t>(OffsetOf(n)), kPlayerRecordSize);
 }
 
-int RecordsIn(const std::vector<uint8_t>& all) {
-  return static_cast<int>(all.size() / kPlayerRecordSize);
-}
-
-constexpr size_t kUserNameWidth = 30;
-constexpr size_t kAliasWidth = 18;
 
 // A name compares as it would be stored: cut to its field, trailing blanks
 // removed, upper-cased.
@@ -46,7 +42,23 @@ std::string StoredForm(std::string_view name, size_t width) {
   return NormalizedName(name.substr(0, std::min(name.size(), width)));
 }
 
+constexpr size_t kAliasOffset = 30;
 constexpr size_t kOnlineOffset = 126;
+// Searches read the file in blocks of this many records.
+constexpr int kRecordsPerBlock = 512;  // 66 KB: reused by the allocator from block to block
+constexpr size_t kPlayerNumberOffset = 48;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The lookup compares the stored user name in place, so the scan over a
+// full file decodes only the record it finds. `wanted` is in stored form.
+bool UserNameEquals(std::span<const uint8_t> recordBytes, std::string_view wanted) {
+  for (size_t i = 0; i < wanted.size(); ++i)
+    if (UpperAscii(static_cast<char>(recordBytes[i])) != wanted[i]) return false;
+  for (size_t i = wanted.size(); i < kUserNameWidth; ++i)
+    if (recordBytes[i] != ' ') return false;
+  return true;
+}
 
 }  // namespace
 
@@ -96,13 +108,26 @@ void Game::SaveCurrentPlayer() {
   ClosePlayerFile();
 }
 
+void Game::ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>& visit) const {
+  const int count = PlayerCount();
+  for (int first = 1; first <= count; first += kRecordsPerBlock) {
+    const int inBlock = std::min(kRecordsPerBlock, count - first + 1);
+    const std::vector<uint8_t> block =
+        playerFile_->ReadAt(OffsetOf(first), static_cast<size_t>(inBlock) * kPlayerRecordSize);
+    if (block.size() < static_cast<size_t>(inBlock) * kPlayerRecordSize)
+      throw RunTimeError(err::kInputPastEnd, 0, kPlayerFileName);
+    for (int i = 0; i < inBlock; ++i)
+      if (!visit(first + i, RecordBytes(block, i + 1))) return;
+  }
+}
+
 std::vector<PlayerRecord> Game::ReadAllPlayers() const {
-  if (!playerFile_) throw RunTimeError(err::kBadFileNumber, 0, kPlayerFileName);
-  const std::vector<uint8_t> all = playerFile_->ReadAll();
   std::vector<PlayerRecord> players;
-  const int count = RecordsIn(all);
-  players.reserve(static_cast<size_t>(count));
-  for (int n = 1; n <= count; ++n) players.push_back(PlayerRecord::Decode(RecordBytes(all, n)));
+  players.reserve(static_cast<size_t>(PlayerCount()));
+  ScanPlayers([&](int, std::span<const uint8_t> bytes) {
+    players.push_back(PlayerRecord::Decode(bytes));
+    return true;
+  });
   return players;
 }
 
@@ -111,22 +136,25 @@ std::vector<PlayerRecord> Game::ReadAllPlayers() const {
 bool Game::FindPlayer(std::string_view userName) {
   const std::string wanted = StoredForm(userName, kUserNameWidth);
   if (wanted.empty()) return false;
-  const std::string today = door.clock().Now().Date();
+  std::optional<PlayerRecord> found;
+  int foundAt = 0;
   OpenPlayerFile();
-  const std::vector<uint8_t> all = playerFile_->ReadAll();
+  ScanPlayers([&](int n, std::span<const uint8_t> bytes) {
+    if (!UserNameEquals(bytes, wanted)) return true;
+    PlayerRecord candidate = PlayerRecord::Decode(bytes);
+    if (candidate.IsDeleted()) return true;
+    found = std::move(candidate);
+    foundAt = n;
+    return false;
+  });
   ClosePlayerFile();
-  const int count = std::min(RecordsIn(all), static_cast<int>(INT16_MAX));
-  for (int n = 1; n <= count; ++n) {
-    PlayerRecord candidate = PlayerRecord::Decode(RecordBytes(all, n));
-    if (candidate.IsDeleted()) continue;
-    if (NormalizedName(candidate.UserName) != wanted) continue;
-    if (candidate.LastPlayed != today) ApplyDailyReset(candidate, today);
-    candidate.Online = 'Y';
-    record = std::move(candidate);
-    CurrentRecord = static_cast<int16_t>(n);
-    return true;
-  }
-  return false;
+  if (!found) return false;
+  const std::string today = door.clock().Now().Date();
+  if (found->LastPlayed != today) ApplyDailyReset(*found, today);
+  found->Online = 'Y';
+  record = std::move(*found);
+  CurrentRecord = static_cast<int16_t>(foundAt);
+  return true;
 }
 
 // "DELETED" in any letter case is taken: a character of that name would be
@@ -134,11 +162,15 @@ bool Game::FindPlayer(std::string_view userName) {
 bool Game::AliasTaken(std::string_view alias) {
   const std::string wanted = StoredForm(alias, kAliasWidth);
   if (wanted == kDeletedName) return true;
+  bool taken = false;
   OpenPlayerFile();
-  const std::vector<PlayerRecord> players = ReadAllPlayers();
+  ScanPlayers([&](int, std::span<const uint8_t> bytes) {
+    taken = NormalizedName(std::string_view(reinterpret_cast<const char*>(bytes.data()) + kAliasOffset,
+                                            kAliasWidth)) == wanted;
+    return !taken;
+  });
   ClosePlayerFile();
-  return std::any_of(players.begin(), players.end(),
-                     [&](const PlayerRecord& p) { return NormalizedName(p.Alias) == wanted; });
+  return taken;
 }
 
 void Game::AppendPlayer() {
@@ -148,31 +180,35 @@ void Game::AppendPlayer() {
 }
 
 // Stores the caller's record and clears the Online flags that ended
-// sessions left behind, in one read and one write within one open. A flag
+// sessions left behind, in one pass over the file within one open. A flag
 // stays while its player's presence file is locked: that player is still
 // in the game on another node.
 void Game::StoreLogInAndClearStaleFlags() {
   ReopenPlayerFile();
-  std::vector<uint8_t> all = playerFile_->ReadAll();
-  const int count = RecordsIn(all);
+  const int count = PlayerCount();
   if (CurrentRecord < 1 || CurrentRecord > count)
     throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
-  const PlayerRecordBytes own = record.Encode();
-  std::copy(own.begin(), own.end(), all.begin() + OffsetOf(CurrentRecord));
-  size_t firstChanged = static_cast<size_t>(OffsetOf(CurrentRecord));
-  size_t endChanged = firstChanged + kPlayerRecordSize;
-  for (int n = 1; n <= count; ++n) {
-    if (n == CurrentRecord) continue;
-    const size_t at = static_cast<size_t>(OffsetOf(n));
-    if (all[at + kOnlineOffset] == 'N') continue;
-    const PlayerRecord other = PlayerRecord::Decode(RecordBytes(all, n));
-    if (PlayerIsPresent(gameDir, other.PlayerNumber)) continue;
-    all[at + kOnlineOffset] = 'N';
-    firstChanged = std::min(firstChanged, at);
-    endChanged = std::max(endChanged, at + kPlayerRecordSize);
+  WritePlayer(CurrentRecord);
+  PresenceProbe presence(gameDir);
+  for (int first = 1; first <= count; first += kRecordsPerBlock) {
+    const int inBlock = std::min(kRecordsPerBlock, count - first + 1);
+    std::vector<uint8_t> block =
+        playerFile_->ReadAt(OffsetOf(first), static_cast<size_t>(inBlock) * kPlayerRecordSize);
+    if (block.size() < static_cast<size_t>(inBlock) * kPlayerRecordSize)
+      throw RunTimeError(err::kInputPastEnd, 0, kPlayerFileName);
+    bool changed = false;
+    for (int i = 0; i < inBlock; ++i) {
+      if (first + i == CurrentRecord) continue;
+      const size_t at = static_cast<size_t>(i) * kPlayerRecordSize;
+      if (block[at + kOnlineOffset] == 'N') continue;
+      const auto number = static_cast<int16_t>(static_cast<uint16_t>(
+          block[at + kPlayerNumberOffset] | block[at + kPlayerNumberOffset + 1] << 8));
+      if (presence.IsPresent(number)) continue;
+      block[at + kOnlineOffset] = 'N';
+      changed = true;
+    }
+    if (changed) playerFile_->WriteAt(OffsetOf(first), block);
   }
-  playerFile_->WriteAt(static_cast<int64_t>(firstChanged),
-                       std::span<const uint8_t>(all).subspan(firstChanged, endChanged - firstChanged));
   ClosePlayerFile();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace soe {
 
@@ -15,5 +16,19 @@ std::filesystem::path PresencePath(const std::filesystem::path& gameDir, int pla
 
 // True when some node holds the presence lock of `playerNumber`.
 bool PlayerIsPresent(const std::filesystem::path& gameDir, int playerNumber);
+
+// The same question for many players in one sweep: the directory is listed
+// once, at the first question, and only players with a presence file are
+// probed.
+class PresenceProbe {
+ public:
+  explicit PresenceProbe(std::filesystem::path gameDir) : gameDir_(std::move(gameDir)) {}
+  bool IsPresent(int playerNumber);
+
+ private:
+  std::filesystem::path gameDir_;
+  bool listed_ = false;
+  std::vector<int> withFiles_;  // sorted
+};
 
 }  // namespace soe

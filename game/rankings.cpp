@@ -1,5 +1,6 @@
 // Key L: every character not retired, by experience, ten to a screen. The
-// list is read in one pass and sorted in memory.
+// list is read in one pass and sorted in memory, in the order a repeated
+// search for the highest experience would give.
 
 #include <algorithm>
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int kFirstLineRow = 10;
 constexpr int kLinesPerScreen = 10;
-constexpr size_t kAliasField = 18;
 
 void PrintAt(Game& game, std::string text, int row, int column, int fg) {
   game.printText = std::move(text);
@@ -22,32 +22,62 @@ void PrintAt(Game& game, std::string text, int row, int column, int fg) {
   game.PrintText();
 }
 
-void PrintRankingLine(Game& game, const PlayerRecord& p, int row) {
-  std::string alias = TrimTrailingBlanks(p.Alias).substr(0, kAliasField);
-  alias.resize(kAliasField, ' ');
-  PrintAt(game, alias, row, 5, 14);
-  PrintAt(game, Game::FormatThousands(std::to_string(p.Experience)), row, 28, 14);
-  PrintAt(game, std::to_string(p.Level), row, 49, 14);
-  if (p.Dead == 'Y')
+void PrintRankingLine(Game& game, const RankingEntry& e, int row) {
+  PrintAt(game, std::string(e.Alias()), row, 5, 14);
+  PrintAt(game, Game::FormatThousands(std::to_string(e.experience)), row, 28, 14);
+  PrintAt(game, std::to_string(e.level), row, 49, 14);
+  if (e.dead == 'Y')
     PrintAt(game, "Dead", row, 61, 12);
   else
     PrintAt(game, "Alive", row, 61, 14);
-  if (p.Online == 'Y') PrintAt(game, "ON", row, 71, 12);
+  if (e.online == 'Y') PrintAt(game, "ON", row, 71, 12);
 }
 
 }  // namespace
 
-std::vector<RankingEntry> RankingOrder(std::vector<PlayerRecord> players) {
-  std::vector<RankingEntry> entries;
-  for (size_t i = 0; i < players.size(); ++i) {
-    if (TrimTrailingBlanks(players[i].Alias) == kDeletedName || players[i].Experience <= 0) continue;
-    entries.push_back({std::move(players[i]), i});
+RankingEntry RankingEntry::FromRecord(std::span<const uint8_t> bytes, size_t position) {
+  RankingEntry e;
+  std::copy_n(bytes.begin() + 30, e.alias.size(), e.alias.begin());
+  e.experience = static_cast<int32_t>(static_cast<uint32_t>(bytes[60]) | static_cast<uint32_t>(bytes[61]) << 8 |
+                                      static_cast<uint32_t>(bytes[62]) << 16 |
+                                      static_cast<uint32_t>(bytes[63]) << 24);
+  e.level = static_cast<int16_t>(static_cast<uint16_t>(bytes[68] | bytes[69] << 8));
+  e.dead = static_cast<char>(bytes[70]);
+  e.online = static_cast<char>(bytes[126]);
+  e.position = position;
+  return e;
+}
+
+bool IsRanked(const RankingEntry& entry) {
+  std::string_view alias = entry.Alias();
+  while (!alias.empty() && alias.back() == ' ') alias.remove_suffix(1);
+  return entry.experience > 0 && alias != kDeletedName;
+}
+
+// A radix sort of keys (experience, place in the list), highest first: a
+// full file of 32767 characters sorts in a fraction of a millisecond.
+void SortRanking(std::vector<RankingEntry>& entries) {
+  const size_t n = entries.size();
+  std::vector<uint64_t> keys(n), spare(n);
+  for (size_t i = 0; i < n; ++i)
+    keys[i] = static_cast<uint64_t>(static_cast<uint32_t>(entries[i].experience) ^ 0x80000000u) << 32 | i;
+  for (int shift = 0; shift < 64 && n > 1; shift += 8) {
+    std::array<size_t, 256> start{};
+    for (const uint64_t k : keys) ++start[(k >> shift) & 0xFF];
+    if (start[(keys[0] >> shift) & 0xFF] == n) continue;  // one digit for all: nothing moves
+    size_t at = 0;
+    for (int digit = 255; digit >= 0; --digit) {
+      const size_t count = start[static_cast<size_t>(digit)];
+      start[static_cast<size_t>(digit)] = at;
+      at += count;
+    }
+    for (const uint64_t k : keys) spare[start[(k >> shift) & 0xFF]++] = k;
+    keys.swap(spare);
   }
-  std::sort(entries.begin(), entries.end(), [](const RankingEntry& a, const RankingEntry& b) {
-    if (a.player.Experience != b.player.Experience) return a.player.Experience > b.player.Experience;
-    return a.position > b.position;
-  });
-  return entries;
+  std::vector<RankingEntry> sorted;
+  sorted.reserve(n);
+  for (const uint64_t k : keys) sorted.push_back(entries[k & 0xFFFFFFFFu]);
+  entries = std::move(sorted);
 }
 
 NextStep Game::ShowRankings() {
@@ -57,17 +87,24 @@ NextStep Game::ShowRankings() {
   printBg = 0;
   ReopenPlayerFile();
   WritePlayer(CurrentRecord);
-  std::vector<PlayerRecord> players = ReadAllPlayers();
+  std::vector<RankingEntry> entries;
+  entries.reserve(static_cast<size_t>(PlayerCount()));
+  ScanPlayers([&](int n, std::span<const uint8_t> bytes) {
+    RankingEntry entry = RankingEntry::FromRecord(bytes, static_cast<size_t>(n - 1));
+    if (IsRanked(entry)) entries.push_back(entry);
+    return true;
+  });
   ClosePlayerFile();
+  SortRanking(entries);
 
   int lines = 0;
-  for (const RankingEntry& entry : RankingOrder(std::move(players))) {
+  for (const RankingEntry& entry : entries) {
     if (lines == kLinesPerScreen) {
       AnyKeyPause();
       ShowScreen("ranks.ans");
       lines = 0;
     }
-    PrintRankingLine(*this, entry.player, kFirstLineRow + lines);
+    PrintRankingLine(*this, entry, kFirstLineRow + lines);
     ++lines;
   }
 

@@ -1,21 +1,34 @@
 #pragma once
 // The order of the ranking list, apart from its screens.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
-
-#include "game/records/player_record.h"
 
 namespace soe {
 
+// What the list shows of one character, taken straight from its record.
 struct RankingEntry {
-  PlayerRecord player;
+  std::array<char, 18> alias{};  // the whole field, blank-padded
+  int32_t experience = 0;
+  int16_t level = 0;
+  char dead = 'N';
+  char online = 'N';
   size_t position = 0;  // in the player file, from 0
+
+  static RankingEntry FromRecord(std::span<const uint8_t> recordBytes, size_t position);
+  std::string_view Alias() const { return {alias.data(), alias.size()}; }
 };
 
-// Experience descending; of equal experience the later record first.
-// Retired characters ("DELETED" exactly) and experience of 0 or less are
-// never listed.
-std::vector<RankingEntry> RankingOrder(std::vector<PlayerRecord> players);
+// Whether a character is listed at all: not retired ("DELETED" exactly,
+// letter case respected) and with experience above 0.
+bool IsRanked(const RankingEntry& entry);
+
+// Sorts listed characters, given in file order: experience descending; of
+// equal experience the later record first.
+void SortRanking(std::vector<RankingEntry>& entries);
 
 }  // namespace soe
