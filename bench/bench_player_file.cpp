@@ -36,7 +36,8 @@ constexpr int kRuns = 15;
 
 // Fastest of several runs, in seconds: the least disturbed one. `setup`
 // runs before each run, outside the time.
-double Fastest(const std::function<void()>& step, const std::function<void()>& setup = [] {}) {
+double Fastest(
+    const std::function<void()>& step, const std::function<void()>& setup = [] {}) {
   double best = 1e9;
   for (int i = 0; i < kRuns; ++i) {
     setup();
@@ -51,9 +52,8 @@ double Fastest(const std::function<void()>& step, const std::function<void()>& s
 // Every hundredth player left Online "Y" by a node that crashed, so the
 // sweep has flags to clear and presence files to test.
 soe::PlayerRecord RecordOf(int n, bool staleFlags) {
-  soe::PlayerRecord p = soe::PlayerRecord::NewCharacter("USER " + std::to_string(n),
-                                                        "Knight " + std::to_string(n),
-                                                        static_cast<int16_t>(n));
+  soe::PlayerRecord p = soe::PlayerRecord::NewCharacter(
+      "USER " + std::to_string(n), "Knight " + std::to_string(n), static_cast<int16_t>(n));
   p.Experience = 1000 + (n * 7919) % 500000;
   p.LastPlayed = "01-01-2000";
   p.Online = staleFlags && n % 100 == 0 ? 'Y' : 'N';
@@ -74,11 +74,12 @@ std::vector<uint8_t> FullPlayerFile(bool staleFlags) {
 // holds it whole before soe's memory is measured.
 void WritePlayerFileInBlocks(const std::filesystem::path& path) {
   soe::SystemClock clock;
-  soe::SharedFile out = soe::SharedFile::Open(path, soe::SharedFile::Mode::kReadWrite,
-                                              soe::SharedFile::Lock::kExclusive,
-                                              soe::SharedFile::Create::kYes, soe::ShareRetry{}, clock);
+  soe::SharedFile out = soe::SharedFile::Open(
+      path, soe::SharedFile::Mode::kReadWrite, soe::SharedFile::Lock::kExclusive,
+      soe::SharedFile::Create::kYes, soe::ShareRetry{}, clock);
   out.Truncate(0);
-  for (int n = 1; n <= kRecords; ++n) out.WriteAt(static_cast<int64_t>(n - 1) * soe::kPlayerRecordSize, RecordOf(n, true).Encode());
+  for (int n = 1; n <= kRecords; ++n)
+    out.WriteAt(static_cast<int64_t>(n - 1) * soe::kPlayerRecordSize, RecordOf(n, true).Encode());
   out.Close();
 }
 
@@ -97,8 +98,8 @@ void Report(const char* what, double seconds, double baseline) {
 
 void WriteText(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::create_directories(path.parent_path());
-  soe::ReplaceFileContents(path, std::span<const uint8_t>(
-                                     reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  soe::ReplaceFileContents(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 // Peak resident memory of `soe` running a whole session over the full
@@ -108,7 +109,8 @@ void WriteText(const std::filesystem::path& path, std::string_view text) {
 void ReportSoePeakMemory(const std::filesystem::path& dir, const std::filesystem::path& soePath) {
   std::string doorSys = "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nN\r\nN\r\nN\r\nUSER " +
                         std::to_string(kRecords) + "\r\n";
-  for (int line = 11; line <= 20; ++line) doorSys += line == 19 ? "60\r\n" : line == 20 ? "GR\r\n" : "x\r\n";
+  for (int line = 11; line <= 20; ++line)
+    doorSys += line == 19 ? "60\r\n" : line == 20 ? "GR\r\n" : "x\r\n";
   WriteText(dir / "DOOR.SYS", doorSys);
   WriteText(dir / "node.cfg", "DOOR.SYS\r\nBench BBS\r\nSam\r\nSysop\r\n");
   for (const char* screen : {"open.ans", "main.ans", "dead.ans", "message.ans"})
@@ -139,7 +141,8 @@ void ReportSoePeakMemory(const std::filesystem::path& dir, const std::filesystem
               usage.ru_maxrss / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   if (std::filesystem::exists(dir / "sagas.err")) {
     const auto log = soe::ReadWholeFile(dir / "sagas.err");
-    std::printf("soe logged: %.*s", static_cast<int>(log.size()), reinterpret_cast<const char*>(log.data()));
+    std::printf("soe logged: %.*s", static_cast<int>(log.size()),
+                reinterpret_cast<const char*>(log.data()));
   }
 }
 

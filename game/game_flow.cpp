@@ -19,8 +19,8 @@ constexpr size_t kBbsNameField = 40;
 std::string CentredBbsName(std::string_view bbsName) {
   const std::string name = TrimTrailingBlanks(bbsName);
   if (name.size() >= kBbsNameField) return name;
-  const auto spaces = static_cast<size_t>(
-      std::nearbyint(static_cast<double>(kBbsNameField - name.size()) / 2.0));
+  const auto spaces =
+      static_cast<size_t>(std::nearbyint(static_cast<double>(kBbsNameField - name.size()) / 2.0));
   return std::string(spaces, ' ') + name;
 }
 
@@ -47,7 +47,8 @@ void CreateCounterAtStartUp(Game& game) {
 
 }  // namespace
 
-Game::Game(DoorSession& session, std::filesystem::path dir) : door(session), gameDir(std::move(dir)) {}
+Game::Game(DoorSession& session, std::filesystem::path dir)
+    : door(session), gameDir(std::move(dir)) {}
 
 void Game::Run(const std::vector<std::string>& args) {
   door.doorName = "Sagas";
@@ -78,9 +79,15 @@ void Game::Run(const std::vector<std::string>& args) {
     NextStep step = LogIn();
     for (;;) {
       switch (step) {
-        case NextStep::kLogInAgain: step = LogIn(); break;
-        case NextStep::kBackToMainMenu: step = BackToMainMenu(); break;
-        case NextStep::kMainMenu: step = MainMenu(); break;
+        case NextStep::kLogInAgain:
+          step = LogIn();
+          break;
+        case NextStep::kBackToMainMenu:
+          step = BackToMainMenu();
+          break;
+        case NextStep::kMainMenu:
+          step = MainMenu();
+          break;
       }
     }
   } catch (const RunTimeError& e) {

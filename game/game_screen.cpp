@@ -31,9 +31,7 @@ void Game::ShowScreen(std::string_view fileName) {
   door.ShowFile(path.string(), 0, 1);
 }
 
-void Game::AskKey() {
-  door.DoorInput(1, 0, 0, 0, 1, "", 0, 0, askRow, askColumn, 0);
-}
+void Game::AskKey() { door.DoorInput(1, 0, 0, 0, 1, "", 0, 0, askRow, askColumn, 0); }
 
 void Game::AskLine() {
   door.DoorInput(askMaxLength, 0, askFg, 0, 0, "", 0, 0, askRow, askColumn, 1);

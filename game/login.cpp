@@ -40,8 +40,9 @@ void CreateCharacter(Game& game) {
       game.printText = "That }name} is already in use here!";
       game.PrintLine();
       game.AnyKeyPause();
-    } else if (game.AskYesNo("}" + TrimTrailingBlanks(chosen) + "} is the }name} you want? (}Y}/}N})",
-                             std::nullopt)) {
+    } else if (game.AskYesNo(
+                   "}" + TrimTrailingBlanks(chosen) + "} is the }name} you want? (}Y}/}N})",
+                   std::nullopt)) {
       const int16_t number = TakeNextPlayerNumber(game.gameDir, door.shareRetry, door.clock());
       game.record = PlayerRecord::NewCharacter(door.user.userName, chosen, number);
       game.AppendPlayer();

@@ -73,9 +73,9 @@ static void MoveMailboxIntoReadingCopy(Game& game) {
   const auto box = MailboxPath(game.gameDir, game.record.PlayerNumber);
   const auto copy = ReadingCopyPath(game.gameDir, game.record.PlayerNumber);
   if (!std::filesystem::exists(box)) return;
-  SharedFile mailbox = SharedFile::Open(box, SharedFile::Mode::kReadWrite,
-                                        SharedFile::Lock::kExclusive, SharedFile::Create::kNo,
-                                        game.door.shareRetry, game.door.clock());
+  SharedFile mailbox =
+      SharedFile::Open(box, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
+                       SharedFile::Create::kNo, game.door.shareRetry, game.door.clock());
   std::string text = std::filesystem::exists(copy) ? AsText(ReadWholeFile(copy)) : std::string();
   if (!text.empty() && text.back() != '\n') text += "\r\n";
   text += AsText(mailbox.ReadAll());
@@ -110,7 +110,7 @@ static void ShowMessage(Game& game, const MailMessage& message) {
 // Asks up to three lines at `firstRow` on; nothing when the first is
 // blank. An empty later line ends the text and is written as `filler`.
 static std::optional<std::array<std::string, 3>> AskMessageLines(Game& game, int firstRow,
-                                                                  std::string_view filler) {
+                                                                 std::string_view filler) {
   std::array<std::string, 3> lines;
   lines.fill(std::string(filler));
   game.askColumn = 5;
@@ -142,10 +142,10 @@ static void Reply(Game& game, const MailMessage& answered, int16_t sender) {
   game.printRow = 16;
   game.printColumn = 5;
   if (!game.AskYesNo("{Send{ this message? ({Y{/{n{)", true)) return;
-  game.AppendMail(sender, {TrimTrailingBlanks(game.record.Alias),
-                           std::to_string(game.record.PlayerNumber), answered.lines[5],
-                           answered.lines[6], answered.lines[7], (*lines)[0], (*lines)[1],
-                           (*lines)[2]});
+  game.AppendMail(
+      sender, {TrimTrailingBlanks(game.record.Alias), std::to_string(game.record.PlayerNumber),
+               answered.lines[5], answered.lines[6], answered.lines[7], (*lines)[0], (*lines)[1],
+               (*lines)[2]});
   game.door.ClearLinePart(16, 5, 70, 0);
   game.printRow = 16;
   game.printColumn = 5;
@@ -211,7 +211,8 @@ NextStep Game::SendMessage() {
   ScanPlayers([&](int, std::span<const uint8_t> bytes) {
     const PlayerRecord p = PlayerRecord::Decode(bytes);
     const std::string alias = TrimTrailingBlanks(p.Alias);
-    if (alias != ownAlias && alias != kDeletedName && AsciiUpper(alias).find(search) != std::string::npos)
+    if (alias != ownAlias && alias != kDeletedName &&
+        AsciiUpper(alias).find(search) != std::string::npos)
       candidates.push_back({alias, p.PlayerNumber});
     return true;
   });

@@ -35,7 +35,6 @@ std::span<const uint8_t> RecordBytes(const std::vector<uint8_t>& all, int n) {
   return std::span<const uint8_t>(all).subspan(static_cast<size_t>(OffsetOf(n)), kPlayerRecordSize);
 }
 
-
 // A name compares as it would be stored: cut to its field, trailing blanks
 // removed, upper-cased.
 std::string StoredForm(std::string_view name, size_t width) {
@@ -165,8 +164,8 @@ bool Game::AliasTaken(std::string_view alias) {
   bool taken = false;
   OpenPlayerFile();
   ScanPlayers([&](int, std::span<const uint8_t> bytes) {
-    taken = NormalizedName(std::string_view(reinterpret_cast<const char*>(bytes.data()) + kAliasOffset,
-                                            kAliasWidth)) == wanted;
+    taken = NormalizedName(std::string_view(
+                reinterpret_cast<const char*>(bytes.data()) + kAliasOffset, kAliasWidth)) == wanted;
     return !taken;
   });
   ClosePlayerFile();

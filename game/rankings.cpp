@@ -2,9 +2,9 @@
 // list is read in one pass and sorted in memory, in the order a repeated
 // search for the highest experience would give.
 
-#include <algorithm>
-
 #include "game/rankings.h"
+
+#include <algorithm>
 
 #include "game/game.h"
 
@@ -38,9 +38,9 @@ void PrintRankingLine(Game& game, const RankingEntry& e, int row) {
 RankingEntry RankingEntry::FromRecord(std::span<const uint8_t> bytes, size_t position) {
   RankingEntry e;
   std::copy_n(bytes.begin() + 30, e.alias.size(), e.alias.begin());
-  e.experience = static_cast<int32_t>(static_cast<uint32_t>(bytes[60]) | static_cast<uint32_t>(bytes[61]) << 8 |
-                                      static_cast<uint32_t>(bytes[62]) << 16 |
-                                      static_cast<uint32_t>(bytes[63]) << 24);
+  e.experience = static_cast<int32_t>(
+      static_cast<uint32_t>(bytes[60]) | static_cast<uint32_t>(bytes[61]) << 8 |
+      static_cast<uint32_t>(bytes[62]) << 16 | static_cast<uint32_t>(bytes[63]) << 24);
   e.level = static_cast<int16_t>(static_cast<uint16_t>(bytes[68] | bytes[69] << 8));
   e.dead = static_cast<char>(bytes[70]);
   e.online = static_cast<char>(bytes[126]);
@@ -60,7 +60,8 @@ void SortRanking(std::vector<RankingEntry>& entries) {
   const size_t n = entries.size();
   std::vector<uint64_t> keys(n), spare(n);
   for (size_t i = 0; i < n; ++i)
-    keys[i] = static_cast<uint64_t>(static_cast<uint32_t>(entries[i].experience) ^ 0x80000000u) << 32 | i;
+    keys[i] =
+        static_cast<uint64_t>(static_cast<uint32_t>(entries[i].experience) ^ 0x80000000u) << 32 | i;
   for (int shift = 0; shift < 64 && n > 1; shift += 8) {
     std::array<size_t, 256> start{};
     for (const uint64_t k : keys) ++start[(k >> shift) & 0xFF];

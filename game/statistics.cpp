@@ -22,14 +22,10 @@ NextStep Game::ShowStatistics() {
     std::string text;
     int row, column;
   } values[] = {
-      {TrimTrailingBlanks(record.Alias), 5, 41},
-      {Plain(record.Experience), 10, 18},
-      {TrimTrailingBlanks(record.Armor), 10, 47},
-      {Plain(record.Gold), 12, 12},
-      {std::to_string(record.KnightBattles), 12, 56},
-      {std::to_string(record.Health) + "%", 14, 14},
-      {std::to_string(record.ArenaFights), 14, 55},
-      {TrimTrailingBlanks(record.Weapon), 16, 14},
+      {TrimTrailingBlanks(record.Alias), 5, 41},      {Plain(record.Experience), 10, 18},
+      {TrimTrailingBlanks(record.Armor), 10, 47},     {Plain(record.Gold), 12, 12},
+      {std::to_string(record.KnightBattles), 12, 56}, {std::to_string(record.Health) + "%", 14, 14},
+      {std::to_string(record.ArenaFights), 14, 55},   {TrimTrailingBlanks(record.Weapon), 16, 14},
   };
   for (const auto& value : values) {
     printText = value.text;

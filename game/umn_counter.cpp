@@ -16,7 +16,8 @@ std::optional<int16_t> ParseCounter(std::string_view text) {
   size_t start = text.find_first_not_of(' ');
   if (start == std::string_view::npos) return std::nullopt;
   size_t end = text.find_first_of(" \r\n", start);
-  const std::string_view number = text.substr(start, end == std::string_view::npos ? end : end - start);
+  const std::string_view number =
+      text.substr(start, end == std::string_view::npos ? end : end - start);
   int16_t value = 0;
   const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (ec != std::errc() || ptr != number.data() + number.size()) return std::nullopt;
@@ -33,9 +34,9 @@ bool CreateCounterIfMissing(const std::filesystem::path& gameDir, int16_t next) 
 int16_t TakeNextPlayerNumber(const std::filesystem::path& gameDir, const ShareRetry& retry,
                              Clock& clock) {
   const auto path = gameDir / kCounterFileName;
-  SharedFile counter = SharedFile::Open(path, SharedFile::Mode::kReadWrite,
-                                        SharedFile::Lock::kExclusive, SharedFile::Create::kNo,
-                                        retry, clock);
+  SharedFile counter =
+      SharedFile::Open(path, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
+                       SharedFile::Create::kNo, retry, clock);
   const std::vector<uint8_t> bytes = counter.ReadAll();
   const auto number =
       ParseCounter(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -44,8 +45,8 @@ int16_t TakeNextPlayerNumber(const std::filesystem::path& gameDir, const ShareRe
   const std::string next = EncodeCounter(static_cast<int16_t>(*number + 1));
   // Replaced while the old file is still locked: a node waiting for it
   // finds the new file at the path and opens that one.
-  ReplaceFileContents(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(next.data()),
-                                                     next.size()));
+  ReplaceFileContents(
+      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(next.data()), next.size()));
   counter.Close();
   return *number;
 }

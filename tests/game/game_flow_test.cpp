@@ -53,7 +53,7 @@ TEST(StartUp, BbsNameIsCentredInItsFortyColumnsOnTheOpeningScreen) {
     std::string name;
     int column;
   } cases[] = {
-      {"Eld Test BB", 39 + 14},        // 14.5 goes to the even 14
+      {"Eld Test BB", 39 + 14},  // 14.5 goes to the even 14
       {"Twelve chars", 39 + 14},
       {std::string(40, 'x'), 39},
       {std::string(45, 'y'), 39},
@@ -78,9 +78,10 @@ TEST(GameError, AnUnreadableCounterEndsThroughTheErrorLogWithStatusOne) {
   EXPECT_EQ(s.Play(), 1);
 
   const std::string log = s.Read("sagas.err");
-  EXPECT_TRUE(std::regex_match(log, std::regex("Sagas of Eld Error: ERROR #61 on 03-13-2026 at 22:05:07\r\n"
-                                               "Sagas of Eld Error: ERROR #62 on 03-14-2026 at "
-                                               "10:[0-9][0-9]:[0-9][0-9]\r\n")))
+  EXPECT_TRUE(
+      std::regex_match(log, std::regex("Sagas of Eld Error: ERROR #61 on 03-13-2026 at 22:05:07\r\n"
+                                       "Sagas of Eld Error: ERROR #62 on 03-14-2026 at "
+                                       "10:[0-9][0-9]:[0-9][0-9]\r\n")))
       << log;
   EXPECT_TRUE(s.Players().empty());  // nothing was written for the new caller
   EXPECT_NE(s.SeenText().find("An ERROR has occurred...Exiting Sagas of Eld"), std::string::npos);

@@ -5,10 +5,10 @@
 namespace soe::test {
 namespace {
 
-constexpr const char* kScreens[] = {"open.ans",  "welcome.ans", "instruct.ans", "dead.ans",
-                                    "main.ans",  "message.ans", "stats.ans",    "ranks.ans",
-                                    "battle.ans", "arena.ans",  "master.ans",   "win.ans",
-                                    "tavern.ans", "armor.ans",  "weapons.ans"};
+constexpr const char* kScreens[] = {"open.ans",   "welcome.ans", "instruct.ans", "dead.ans",
+                                    "main.ans",   "message.ans", "stats.ans",    "ranks.ans",
+                                    "battle.ans", "arena.ans",   "master.ans",   "win.ans",
+                                    "tavern.ans", "armor.ans",   "weapons.ans"};
 
 std::string DoorSys(const std::string& userName) {
   std::vector<std::string> lines(52);
@@ -93,8 +93,8 @@ std::vector<PlayerRecord> GameSession::Players() const {
   const std::string bytes = harness.dir.Read(kPlayerFileName);
   std::vector<PlayerRecord> players;
   for (size_t at = 0; at + kPlayerRecordSize <= bytes.size(); at += kPlayerRecordSize)
-    players.push_back(PlayerRecord::Decode(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kPlayerRecordSize)));
+    players.push_back(PlayerRecord::Decode(std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(bytes.data()) + at, kPlayerRecordSize)));
   return players;
 }
 
@@ -104,7 +104,8 @@ int GameSession::TimesShown(std::string_view screen) const {
   const std::string& bytes = harness.caller.received();
   const std::string marker = Placeholder(screen);
   int count = 0;
-  for (size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1)) ++count;
+  for (size_t at = bytes.find(marker); at != std::string::npos; at = bytes.find(marker, at + 1))
+    ++count;
   return count;
 }
 
@@ -126,7 +127,8 @@ LocalScreen GameSession::ScreenBefore(std::string_view screen, int n) const {
   return seen;
 }
 
-PlayerRecord Character(std::string userName, std::string alias, int16_t number, int32_t experience) {
+PlayerRecord Character(std::string userName, std::string alias, int16_t number,
+                       int32_t experience) {
   PlayerRecord p = PlayerRecord::NewCharacter(userName, alias, number);
   p.LastPlayed = kToday;
   p.Online = 'N';

@@ -45,7 +45,8 @@ class GameSession {
  private:
   // Declared first: the references below point into them.
   std::unique_ptr<SessionHarness> ownedHarness_ = std::make_unique<SessionHarness>();
-  std::unique_ptr<Game> ownedGame_ = std::make_unique<Game>(*ownedHarness_->door, ownedHarness_->dir.path());
+  std::unique_ptr<Game> ownedGame_ =
+      std::make_unique<Game>(*ownedHarness_->door, ownedHarness_->dir.path());
 
  public:
   SessionHarness& harness = *ownedHarness_;

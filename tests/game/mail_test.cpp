@@ -15,14 +15,15 @@ std::string Message(std::initializer_list<std::string> lines) {
   return text;
 }
 
-const std::string kFromAnn =
-    Message({"Ann", "1", "    ", "    ", "    ", "Greetings, Cara!", "Meet me at the tavern.  ", "   "});
+const std::string kFromAnn = Message(
+    {"Ann", "1", "    ", "    ", "    ", "Greetings, Cara!", "Meet me at the tavern.  ", "   "});
 const std::string kBattleNote = Message(
     {"Bert", " 2 ", "     ", "     ", "     ", "Bert attacked you", "and lost.", "Well fought."});
 
 struct MailTest : ::testing::Test {
   MailTest() {
-    s.WritePlayers({Character("Ann", "Ann", 1), Character("Bert", "Bert", 2), Character("Cara", "Cara", 3)});
+    s.WritePlayers(
+        {Character("Ann", "Ann", 1), Character("Bert", "Bert", 2), Character("Cara", "Cara", 3)});
     s.harness.dir.Write("umn.dat", " 4 \r\n");
   }
   bool Gone(std::string_view name) const { return !s.harness.dir.Exists(name); }
@@ -34,8 +35,9 @@ TEST_F(MailTest, TwoMessagesOldestFirstAndAReplyQuotingTheAnsweredLines) {
   s.Type({"y", "Hello Ann\r", "\r", "\r", " ", "n", "q"});
   EXPECT_EQ(s.Play(), 0);
 
-  EXPECT_EQ(s.Read("MAIL/m1.dat"), Message({"Cara", "3", "Greetings, Cara!", "Meet me at the tavern.  ",
-                                            "   ", "Hello Ann", "    ", "    "}));
+  EXPECT_EQ(s.Read("MAIL/m1.dat"),
+            Message({"Cara", "3", "Greetings, Cara!", "Meet me at the tavern.  ", "   ",
+                     "Hello Ann", "    ", "    "}));
   EXPECT_TRUE(Gone("MAIL/m3.dat"));
   EXPECT_TRUE(Gone("MAIL/m3.tmp"));
   EXPECT_FALSE(s.harness.dir.Exists("MAIL/m2.dat"));
@@ -58,7 +60,8 @@ TEST_F(MailTest, TwoMessagesOldestFirstAndAReplyQuotingTheAnsweredLines) {
 }
 
 TEST_F(MailTest, QuotedLinesOfBlanksAreNotShown) {
-  s.harness.dir.Write("MAIL/m3.dat", Message({"Ann", "1", ">>Old words", "   ", "", "Reply text", "", ""}));
+  s.harness.dir.Write("MAIL/m3.dat",
+                      Message({"Ann", "1", ">>Old words", "   ", "", "Reply text", "", ""}));
   s.Type({"n", "q"});
   EXPECT_EQ(s.Play(), 0);
   const LocalScreen shown = s.ScreenBefore("main.ans", 1);
@@ -132,8 +135,8 @@ TEST_F(MailTest, AnEmptyFirstReplyLineSendsNothingAndAsksNothing) {
 }
 
 TEST_F(MailTest, SendingFindsPartOfANameInAnyCase) {
-  s.WritePlayers({Character("Ann", "Ann", 1), Character("Dee", "Deleted", 5), Character("Bert", "Annabel", 2),
-                  Character("Cara", "Cara", 3)});
+  s.WritePlayers({Character("Ann", "Ann", 1), Character("Dee", "Deleted", 5),
+                  Character("Bert", "Annabel", 2), Character("Cara", "Cara", 3)});
   s.Type({"s", "ANN\r", "n", "y", "Hi there\r", "second\r", "\r", "y", " ", "q"});
   EXPECT_EQ(s.Play(), 0);
   EXPECT_EQ(s.Read("MAIL/m2.dat"),
@@ -168,7 +171,8 @@ TEST_F(MailTest, AMissingMailDirectoryEndsThroughTheErrorLogWhenSending) {
   std::filesystem::remove_all(s.harness.dir / "MAIL");
   s.Type({"s", "ann\r", "y", "Hello\r", "\r", "y"});
   EXPECT_EQ(s.Play(), 1);
-  EXPECT_NE(s.Read("sagas.err").find("Sagas of Eld Error: ERROR #76 on 03-14-2026 at "), std::string::npos);
+  EXPECT_NE(s.Read("sagas.err").find("Sagas of Eld Error: ERROR #76 on 03-14-2026 at "),
+            std::string::npos);
 }
 
 }  // namespace

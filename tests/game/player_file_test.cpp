@@ -65,8 +65,14 @@ TEST_F(PlayerFileTest, FindPlayerMatchesWholeNamesOnly) {
     std::string caller;
     int expectedRecord;  // 0 = not found
   } cases[] = {
-      {"JOHN", 3},       {"john  ", 3},          {"John Smith", 1}, {"SMITH", 0},
-      {"", 0},           {"   ", 0},             {"Deleted", 0},    {std::string(35, 'a'), 4},
+      {"JOHN", 3},
+      {"john  ", 3},
+      {"John Smith", 1},
+      {"SMITH", 0},
+      {"", 0},
+      {"   ", 0},
+      {"Deleted", 0},
+      {std::string(35, 'a'), 4},
       {std::string(29, 'A'), 0},
   };
   for (const auto& c : cases) {
@@ -145,7 +151,8 @@ TEST(UmnCounter, TwoNodesTakingNumbersAtOnceGetDifferentNumbers) {
   auto node = [&](int i) {
     TestClock clock;
     ShareRetry retry{1000000, 0};
-    for (int k = 0; k < kEach; ++k) taken[i].push_back(TakeNextPlayerNumber(dir.path(), retry, clock));
+    for (int k = 0; k < kEach; ++k)
+      taken[i].push_back(TakeNextPlayerNumber(dir.path(), retry, clock));
   };
   std::thread one(node, 0), two(node, 1);
   one.join();
