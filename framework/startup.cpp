@@ -96,6 +96,7 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   cursorCol = static_cast<int16_t>(std::clamp(screen_.CursorCol(), 1, 80));
 
   if (user.localMode == 0) OpenCallerLink();
+  console().ServeNode(user.nodeNumber);
 }
 
 void DoorSession::FillLocalUser() {
@@ -203,6 +204,10 @@ LinkRequest DoorSession::CallerLinkRequest() const {
 
 void DoorSession::OpenCallerLink() {
   const LinkRequest request = CallerLinkRequest();
+  // The console lets go of a terminal the link is about to take, so the
+  // link saves the terminal's own mode, not the console's raw one.
+  if (request.kind == LinkRequest::Kind::kStandardIo) console().ReleaseIfUsing(0);
+  if (request.kind == LinkRequest::Kind::kDescriptor) console().ReleaseIfUsing(request.descriptor);
   try {
     link_ = platform_.links.SerialOpen(request);
   } catch (const RunTimeError& e) {
@@ -217,8 +222,6 @@ void DoorSession::OpenCallerLink() {
     DoorExit("Y");
   }
   portStatus = kDriverAnswered;
-  if (request.kind == LinkRequest::Kind::kStandardIo) console().ReleaseIfUsing(0);
-  if (request.kind == LinkRequest::Kind::kDescriptor) console().ReleaseIfUsing(request.descriptor);
   ApplySendStallLimit();
 }
 
