@@ -31,7 +31,7 @@ NextStep Game::ShowStatistics() {
     printText = value.text;
     printRow = value.row;
     printColumn = value.column;
-    PrintLine();
+    PrintText();
   }
   AnyKeyPause();
   return NextStep::kBackToMainMenu;

@@ -1,6 +1,11 @@
 // The ranking list and the statistics screen, as whole sessions.
 
+#include "game/rankings.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 #include "tests/game/game_session.h"
 
@@ -56,6 +61,29 @@ TEST(Rankings, TheEleventhCharacterStartsANewScreen) {
   const LocalScreen second = s.ScreenBefore("main.ans", 2);
   EXPECT_EQ(Trimmed(TextAt(second, 10, 5, 18)), "Player11");
   EXPECT_EQ(Trimmed(second.RowText(11)), "");
+}
+
+// The radix sort against the order a repeated search for the highest
+// experience gives, over many ties and the whole range of experience.
+TEST(Rankings, SortGivesTheRepeatedMaximumOrder) {
+  std::mt19937 draw(7);
+  const int32_t values[] = {INT32_MAX, INT32_MIN, -1, 0, 1, 255, 256, 65536, 1 << 24};
+  std::vector<RankingEntry> entries;
+  for (size_t i = 0; i < 3000; ++i) {
+    RankingEntry e;
+    e.position = i;
+    e.experience =
+        i % 3 == 0 ? values[draw() % std::size(values)] : static_cast<int32_t>(draw() % 50) * 1000;
+    entries.push_back(e);
+  }
+  std::vector<RankingEntry> expected = entries;
+  std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+    return a.experience != b.experience ? a.experience > b.experience : a.position > b.position;
+  });
+  SortRanking(entries);
+  ASSERT_EQ(entries.size(), expected.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(entries[i].position, expected[i].position) << i;
 }
 
 TEST(Statistics, ValuesStandAtTheirPlaces) {
