@@ -8,6 +8,11 @@ namespace soe {
 double InputSource::ScriptedInputAt() const { return std::numeric_limits<double>::infinity(); }
 void InputSource::DeliverScripted(double) {}
 
+void InputSource::AppendPollDescriptors(std::vector<int>& descriptors) const {
+  const int fd = PollDescriptor();
+  if (fd >= 0) descriptors.push_back(fd);
+}
+
 double WallTime::SecondsOfDay() const {
   return hour * 3600.0 + minute * 60.0 + second + nanosecond / 1e9;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace soe {
 
@@ -27,6 +28,10 @@ class InputSource {
   virtual ~InputSource() = default;
   // Descriptor to poll for reading, or -1 when there is none.
   virtual int PollDescriptor() const = 0;
+  // Appends every descriptor to poll for reading (a source that waits on
+  // several, such as a console with a monitor socket, lists them all); by
+  // default the one PollDescriptor, when there is one.
+  virtual void AppendPollDescriptors(std::vector<int>& descriptors) const;
   // True when input is already buffered and no wait is needed.
   virtual bool InputBuffered() const = 0;
   // Monotonic time at which scripted input becomes available (test sources

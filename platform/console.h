@@ -45,6 +45,9 @@ class ConsoleTerminal : public InputSource {
   // by the BBS): when the console reads or draws on it, it detaches and
   // leaves it to the link.
   virtual void ReleaseIfUsing(int fd) { (void)fd; }
+  // The session has started and knows its node number: a console that is
+  // offered to a sysop monitor by node number begins to serve it now.
+  virtual void ServeNode(int nodeNumber) { (void)nodeNumber; }
 };
 
 }  // namespace soe

@@ -50,13 +50,14 @@ void SystemClock::Sleep(double seconds) {
 }
 
 void SystemClock::WaitForInput(std::span<InputSource* const> sources, double seconds) {
-  std::vector<pollfd> fds;
+  std::vector<int> descriptors;
   for (InputSource* source : sources) {
     if (source == nullptr) continue;
     if (source->InputBuffered()) return;
-    const int fd = source->PollDescriptor();
-    if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+    source->AppendPollDescriptors(descriptors);
   }
+  std::vector<pollfd> fds;
+  for (int fd : descriptors) fds.push_back({fd, POLLIN, 0});
   const timespec timeout = ToTimespec(seconds);
   // One wait; EINTR (a signal) simply returns to the caller's checks.
   ppoll(fds.data(), fds.size(), &timeout, nullptr);

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/door_session.h"
 #include "game/game.h"
 #include "game/records/player_record.h"
 #include "platform/environment.h"
+#include "platform/monitor_console.h"
 #include "platform/program_exit.h"
 #include "platform/run_time_error.h"
 #include "platform/system_clock.h"
@@ -33,7 +35,12 @@ int RunGame(const std::vector<std::string>& args) {
   soe::SystemClock clock;
   soe::SystemRandom random(clock);
   soe::SystemLinkFactory links(clock, environment);
-  const auto console = soe::OpenLocalConsole(environment, IsLocalRun(args));
+  const bool localRun = IsLocalRun(args);
+  auto console = soe::OpenLocalConsole(environment, localRun);
+  // A BBS gives the door no terminal: the console is offered to `soewatch`
+  // on the node's socket too. A local run plays at the sysop's terminal and
+  // leaves the name to the real node.
+  if (!localRun) console = soe::AddSysopMonitor(std::move(console), ".", environment);
   soe::DoorSession door(soe::DoorPlatform{clock, *console, links, environment, random, "."});
   soe::Game game(door, ".");
   try {

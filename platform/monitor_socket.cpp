@@ -1,0 +1,141 @@
+#include "platform/monitor_socket.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/posix_io.h"
+
+namespace soe {
+namespace {
+
+using posix::CloseQuietly;
+using posix::RetryOnInterrupt;
+
+constexpr int kBacklog = 4;
+// Only the owner may read or write the socket, so only the owner connects.
+constexpr mode_t kSocketMode = 0600;
+constexpr mode_t kUmaskForSocket = 0177;
+
+std::optional<sockaddr_un> AddressOf(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string& name = path.native();
+  if (name.empty() || name.size() >= sizeof address.sun_path) return std::nullopt;
+  std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+  return address;
+}
+
+int NewSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+
+}  // namespace
+
+std::string MonitorSocketName(int nodeNumber) { return "node" + std::to_string(nodeNumber) + ".console"; }
+
+MonitorSocket::MonitorSocket(std::filesystem::path path) : path_(std::move(path)) {
+  state_ = Listen();
+  if (state_ != State::kListening) CloseQuietly(fd_);
+}
+
+MonitorSocket::~MonitorSocket() {
+  if (fd_ < 0) return;
+  struct stat now {};
+  if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_)
+    ::unlink(path_.c_str());
+  CloseQuietly(fd_);
+}
+
+MonitorSocket::State MonitorSocket::Listen() {
+  fd_ = BindFresh();
+  if (fd_ < 0 && errno == EADDRINUSE) {
+    const State existing = ProbeExisting();
+    if (existing != State::kListening) return existing;
+    // Nobody answers: the socket of a node that crashed. Take the name.
+    ::unlink(path_.c_str());
+    fd_ = BindFresh();
+  }
+  if (fd_ < 0) return State::kFailed;
+  struct stat bound {};
+  // The umask already gave 0600; chmod makes sure on any file system.
+  if (::chmod(path_.c_str(), kSocketMode) != 0 || ::lstat(path_.c_str(), &bound) != 0) {
+    ::unlink(path_.c_str());
+    return State::kFailed;
+  }
+  device_ = bound.st_dev;
+  inode_ = bound.st_ino;
+  if (::listen(fd_, kBacklog) != 0) {
+    ::unlink(path_.c_str());
+    return State::kFailed;
+  }
+  return State::kListening;
+}
+
+int MonitorSocket::BindFresh() const {
+  const auto address = AddressOf(path_);
+  if (!address) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  int fd = NewSocket();
+  if (fd < 0) return -1;
+  // The file is created with the socket's mode, so it is never open to
+  // others, not even for a moment.
+  const mode_t saved = ::umask(kUmaskForSocket);
+  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+  const int bindError = errno;
+  ::umask(saved);
+  if (bound != 0) {
+    CloseQuietly(fd);
+    errno = bindError;
+    return -1;
+  }
+  return fd;
+}
+
+// kListening here means "stale: nobody listens, the name may be taken".
+MonitorSocket::State MonitorSocket::ProbeExisting() const {
+  struct stat existing {};
+  if (::lstat(path_.c_str(), &existing) != 0) return State::kFailed;
+  if (!S_ISSOCK(existing.st_mode)) return State::kNotASocket;
+  const auto address = AddressOf(path_);
+  int probe = NewSocket();
+  if (probe < 0 || !address) {
+    CloseQuietly(probe);
+    return State::kFailed;
+  }
+  const int result = RetryOnInterrupt([&] {
+    return ::connect(probe, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+  });
+  const int error = errno;
+  CloseQuietly(probe);
+  if (result == 0 || error == EAGAIN || error == EINPROGRESS) return State::kTakenByLiveNode;
+  if (error == ECONNREFUSED) return State::kListening;
+  return State::kFailed;  // e.g. another user's socket: not ours to judge
+}
+
+int MonitorSocket::Accept() {
+  for (;;) {
+    if (fd_ < 0) return -1;
+    const int connection = RetryOnInterrupt(
+        [&] { return ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
+    if (connection < 0) return -1;
+    if (PeerIsOwner(connection)) return connection;
+    int refused = connection;
+    CloseQuietly(refused);
+  }
+}
+
+bool MonitorSocket::PeerIsOwner(int connection) const {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+  return peer.uid == ::geteuid() || peer.uid == 0;
+}
+
+}  // namespace soe
