@@ -52,24 +52,11 @@ void WriteReadingCopy(const std::filesystem::path& copy, std::string_view text) 
   ReplaceFileContents(copy, AsBytes(text));
 }
 
-}  // namespace
-
-void Game::AppendMail(int number, const std::array<std::string, 8>& lines) {
-  MailMessage message;
-  message.lines = lines;
-  const std::string text = message.Encode();
-  SharedFile box = SharedFile::Open(MailboxPath(gameDir, number), SharedFile::Mode::kAppend,
-                                    SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
-                                    door.shareRetry, door.clock());
-  box.Append(AsBytes(text));
-  box.Close();
-}
-
 // Moves the mailbox to the end of the reading copy (which may still hold
 // messages of an interrupted visit) and deletes it while it is locked, so
 // a message another node appends meanwhile waits for the lock and starts a
 // new mailbox.
-static void MoveMailboxIntoReadingCopy(Game& game) {
+void MoveMailboxIntoReadingCopy(Game& game) {
   const auto box = MailboxPath(game.gameDir, game.record.PlayerNumber);
   const auto copy = ReadingCopyPath(game.gameDir, game.record.PlayerNumber);
   if (!std::filesystem::exists(box)) return;
@@ -84,7 +71,7 @@ static void MoveMailboxIntoReadingCopy(Game& game) {
   mailbox.Close();
 }
 
-static void ShowMessage(Game& game, const MailMessage& message) {
+void ShowMessage(Game& game, const MailMessage& message) {
   game.ShowScreen("message.ans");
   game.printCodes = 1;
   game.printCentred = 0;
@@ -109,8 +96,8 @@ static void ShowMessage(Game& game, const MailMessage& message) {
 
 // Asks up to three lines at `firstRow` on; nothing when the first is
 // blank. An empty later line ends the text and is written as `filler`.
-static std::optional<std::array<std::string, 3>> AskMessageLines(Game& game, int firstRow,
-                                                                 std::string_view filler) {
+std::optional<std::array<std::string, 3>> AskMessageLines(Game& game, int firstRow,
+                                                          std::string_view filler) {
   std::array<std::string, 3> lines;
   lines.fill(std::string(filler));
   game.askColumn = 5;
@@ -129,7 +116,7 @@ static std::optional<std::array<std::string, 3>> AskMessageLines(Game& game, int
   return lines;
 }
 
-static void Reply(Game& game, const MailMessage& answered, int16_t sender) {
+void Reply(Game& game, const MailMessage& answered, int16_t sender) {
   for (int row = 8; row <= 16; ++row) game.door.ClearLinePart(row, 5, 70, 0);
   game.printColumn = 5;
   for (int i = 0; i < 3; ++i) {
@@ -152,6 +139,19 @@ static void Reply(Game& game, const MailMessage& answered, int16_t sender) {
   game.printText = "Message {sent{!";
   game.PrintLine();
   game.AnyKeyPause();
+}
+
+}  // namespace
+
+void Game::AppendMail(int number, const std::array<std::string, 8>& lines) {
+  MailMessage message;
+  message.lines = lines;
+  const std::string text = message.Encode();
+  SharedFile box = SharedFile::Open(MailboxPath(gameDir, number), SharedFile::Mode::kAppend,
+                                    SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
+                                    door.shareRetry, door.clock());
+  box.Append(AsBytes(text));
+  box.Close();
 }
 
 void Game::ReadIncomingMail() {
