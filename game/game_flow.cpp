@@ -92,6 +92,9 @@ void Game::Run(const std::vector<std::string>& args) {
     }
   } catch (const RunTimeError& e) {
     GameError(e.number());
+  } catch (const std::filesystem::filesystem_error& e) {
+    // A directory operation (a mailbox removed, a name looked up) failed.
+    GameError(ErrorNumberForErrno(e.code().value()));
   }
 }
 
