@@ -4,9 +4,10 @@
 //
 // Files by job: game_flow.cpp (start-up, MainMenu, BackToMainMenu,
 // QuitGame, the win loop), player_file.cpp (the player-file operations),
-// login.cpp, game_screen.cpp (print and ask operations, AnyKeyPause,
-// FormatThousands, yes/no), game_error.cpp ("sagas.err"), mail.cpp,
-// statistics.cpp, rankings.cpp; the activities: battle.cpp, arena.cpp,
+// presence.cpp (ONLINE/<number>.lck, held while a player is in the game),
+// login.cpp, umn_counter.cpp ("umn.dat"), game_screen.cpp (print and ask
+// operations, AnyKeyPause, FormatThousands, yes/no), game_error.cpp
+// ("sagas.err"), mail.cpp, statistics.cpp, rankings.cpp; the activities: battle.cpp, arena.cpp,
 // fight.cpp (fight engine, game/fight.h), master.cpp, tavern.cpp, shops.cpp.
 
 #include <array>
