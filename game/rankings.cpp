@@ -49,9 +49,11 @@ RankingEntry RankingEntry::FromRecord(std::span<const uint8_t> bytes, size_t pos
 }
 
 bool IsRanked(const RankingEntry& entry) {
+  if (entry.experience <= 0) return false;
+  if (entry.alias[0] != kDeletedName[0]) return true;  // the common case, without trimming
   std::string_view alias = entry.Alias();
   while (!alias.empty() && alias.back() == ' ') alias.remove_suffix(1);
-  return entry.experience > 0 && alias != kDeletedName;
+  return alias != kDeletedName;
 }
 
 // A radix sort of keys (experience, place in the list), highest first: a
