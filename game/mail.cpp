@@ -116,7 +116,9 @@ std::optional<std::array<std::string, 3>> AskMessageLines(Game& game, int firstR
   return lines;
 }
 
-void Reply(Game& game, const MailMessage& answered, int16_t sender) {
+// The reply to `answered`: the lines to append to its sender's mailbox,
+// or nothing when the caller types none or decides not to send.
+std::optional<std::array<std::string, 8>> ComposeReply(Game& game, const MailMessage& answered) {
   for (int row = 8; row <= 16; ++row) game.door.ClearLinePart(row, 5, 70, 0);
   game.printColumn = 5;
   for (int i = 0; i < 3; ++i) {
@@ -125,14 +127,21 @@ void Reply(Game& game, const MailMessage& answered, int16_t sender) {
     game.PrintText();
   }
   const auto lines = AskMessageLines(game, 12, "    ");
-  if (!lines) return;
+  if (!lines) return std::nullopt;
   game.printRow = 16;
   game.printColumn = 5;
-  if (!game.AskYesNo("{Send{ this message? ({Y{/{n{)", true)) return;
-  game.AppendMail(
-      sender, {TrimTrailingBlanks(game.record.Alias), std::to_string(game.record.PlayerNumber),
-               answered.lines[5], answered.lines[6], answered.lines[7], (*lines)[0], (*lines)[1],
-               (*lines)[2]});
+  if (!game.AskYesNo("{Send{ this message? ({Y{/{n{)", true)) return std::nullopt;
+  return std::array<std::string, 8>{TrimTrailingBlanks(game.record.Alias),
+                                    std::to_string(game.record.PlayerNumber),
+                                    answered.lines[5],
+                                    answered.lines[6],
+                                    answered.lines[7],
+                                    (*lines)[0],
+                                    (*lines)[1],
+                                    (*lines)[2]};
+}
+
+void ConfirmSent(Game& game) {
   game.door.ClearLinePart(16, 5, 70, 0);
   game.printRow = 16;
   game.printColumn = 5;
@@ -165,6 +174,7 @@ void Game::ReadIncomingMail() {
     ShowMessage(*this, message);
     const bool cutShort = parsed.lastIncomplete && i + 1 == parsed.messages.size();
     const auto sender = SenderNumber(message.lines[1]);
+    std::optional<std::array<std::string, 8>> reply;
     if (cutShort || !sender) {
       // What there is of it is shown; there is nobody to answer.
       AnyKeyPause();
@@ -172,12 +182,17 @@ void Game::ReadIncomingMail() {
       printFg = 15;
       printRow = 16;
       printColumn = 5;
-      if (AskYesNo("{Reply{ to this message? ({Y{/{n{)", true)) Reply(*this, message, *sender);
+      if (AskYesNo("{Reply{ to this message? ({Y{/{n{)", true))
+        reply = ComposeReply(*this, message);
     }
-    // Only now is the message done with; a visit cut off before this
-    // point shows it again next time.
+    if (reply) AppendMail(*sender, *reply);
+    // Only now is the message done with: a visit cut off before this
+    // point shows it again next time, one cut off after it does not.
     if (i + 1 < parsed.messages.size())
       WriteReadingCopy(copy, EncodeMessages(parsed.messages, i + 1));
+    else
+      std::filesystem::remove(copy);
+    if (reply) ConfirmSent(*this);
   }
   std::filesystem::remove(copy);
 }

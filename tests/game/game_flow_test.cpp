@@ -40,6 +40,17 @@ TEST_F(KnownCaller, CarrierDropAtTheMainMenuSavesOnlineN) {
   EXPECT_EQ(s.Players()[0].Online, 'N');
 }
 
+// The pause does not wait for a caller who is gone: the player is saved
+// and the call ends.
+TEST_F(KnownCaller, PauseAfterCarrierLossQuitsAndSaves) {
+  s.Type({"y"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_EQ(s.TimesShown("stats.ans"), 1);
+  EXPECT_EQ(s.TimesShown("main.ans"), 1);
+  EXPECT_EQ(s.Players()[0].Online, 'N');
+  EXPECT_NE(s.SeenText().find("(Any Key to Continue)"), std::string::npos);
+}
+
 TEST_F(KnownCaller, MissingScreenSaysFileNotFoundAndTheGameGoesOn) {
   std::filesystem::remove(s.harness.dir / "ANSI" / "main.ans");
   s.Type({"q"});

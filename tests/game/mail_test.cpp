@@ -101,6 +101,16 @@ TEST_F(MailTest, CarrierLostAtTheSecondMessageKeepsOnlyTheSecond) {
   EXPECT_EQ(s.Read("MAIL/m3.tmp"), kBattleNote);
 }
 
+// A message answered and replied to is done with, even if the caller
+// hangs up at the pause after "Message sent!".
+TEST_F(MailTest, CarrierLostAfterAReplyKeepsOnlyTheUnreadMessage) {
+  s.harness.dir.Write("MAIL/m3.dat", kFromAnn + kBattleNote);
+  s.Type({"y", "Hello Ann\r", "\r", "\r"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_NE(s.Read("MAIL/m1.dat").find("Hello Ann"), std::string::npos);
+  EXPECT_EQ(s.Read("MAIL/m3.tmp"), kBattleNote);
+}
+
 TEST_F(MailTest, AMessageCutShortIsShownAsFarAsItGoes) {
   s.harness.dir.Write("MAIL/m3.dat", kFromAnn + Message({"Bert", "2", "", "", "", "Half a mess"}));
   s.Type({"n", " ", "q"});
