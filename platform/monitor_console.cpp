@@ -37,8 +37,8 @@ std::string BusyNotice(int nodeNumber) {
 
 }  // namespace
 
-MonitorConsole::MonitorConsole(std::unique_ptr<ConsoleTerminal> console, std::filesystem::path gameDir,
-                               MonitorOptions options)
+MonitorConsole::MonitorConsole(std::unique_ptr<ConsoleTerminal> console,
+                               std::filesystem::path gameDir, MonitorOptions options)
     : console_(std::move(console)), gameDir_(std::move(gameDir)), options_(std::move(options)) {}
 
 // The watcher's connection simply closes, which soewatch reports as the
@@ -161,7 +161,8 @@ void MonitorConsole::DropWatcherIfGone() {
 void MonitorConsole::RunShellForWatcher() {
   watcher_->Send(kClearForShell);
   PtyShell shell;
-  if (shell.Start(options_.shell.empty() ? kDefaultShell : options_.shell, kShellRows, kShellCols)) {
+  if (shell.Start(options_.shell.empty() ? kDefaultShell : options_.shell, kShellRows,
+                  kShellCols)) {
     RelayShellToWatcher(shell, *watcher_);
   } else {
     watcher_->Send("The shell could not be started.\r\n");

@@ -36,7 +36,9 @@ int NewSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NON
 
 }  // namespace
 
-std::string MonitorSocketName(int nodeNumber) { return "node" + std::to_string(nodeNumber) + ".console"; }
+std::string MonitorSocketName(int nodeNumber) {
+  return "node" + std::to_string(nodeNumber) + ".console";
+}
 
 MonitorSocket::MonitorSocket(std::filesystem::path path) : path_(std::move(path)) {
   state_ = Listen();

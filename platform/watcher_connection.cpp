@@ -24,7 +24,8 @@ void WatcherConnection::Flush() {
   size_t sent = 0;
   while (fd_ >= 0 && sent < backlog_.size()) {
     const ssize_t n = posix::RetryOnInterrupt([&] {
-      return ::send(fd_, backlog_.data() + sent, backlog_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      return ::send(fd_, backlog_.data() + sent, backlog_.size() - sent,
+                    MSG_NOSIGNAL | MSG_DONTWAIT);
     });
     if (n > 0) {
       sent += static_cast<size_t>(n);
@@ -41,7 +42,8 @@ void WatcherConnection::Receive(std::string& into, size_t maxBytes) {
   char buffer[512];
   while (fd_ >= 0 && maxBytes > 0) {
     const size_t want = maxBytes < sizeof buffer ? maxBytes : sizeof buffer;
-    const ssize_t n = posix::RetryOnInterrupt([&] { return ::recv(fd_, buffer, want, MSG_DONTWAIT); });
+    const ssize_t n =
+        posix::RetryOnInterrupt([&] { return ::recv(fd_, buffer, want, MSG_DONTWAIT); });
     if (n > 0) {
       into.append(buffer, static_cast<size_t>(n));
       maxBytes -= static_cast<size_t>(n);

@@ -95,7 +95,8 @@ int ConnectToNode(const WatchArguments& args) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.native().size() >= sizeof address.sun_path) {
-    std::fprintf(stderr, "soewatch: the path %s is too long for a socket; use -d with a shorter one\n",
+    std::fprintf(stderr,
+                 "soewatch: the path %s is too long for a socket; use -d with a shorter one\n",
                  path.c_str());
     return -1;
   }
@@ -158,12 +159,14 @@ class Watch {
   Ending Run() {
     for (;;) {
       if (soe::HangupSignals::Received()) return Ending::kSignal;
-      std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0},
-                                 {socket_, static_cast<short>(POLLIN | (keys_.empty() ? 0 : POLLOUT)), 0}}};
+      std::array<pollfd, 2> fds{
+          {{STDIN_FILENO, POLLIN, 0},
+           {socket_, static_cast<short>(POLLIN | (keys_.empty() ? 0 : POLLOUT)), 0}}};
       if (::poll(fds.data(), fds.size(), -1) < 0) continue;  // a signal: look at it first
       if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !TakeKeys()) return Ending::kDetached;
       if ((fds[1].revents & POLLOUT) && !SendKeys()) return Ending::kNodeClosed;
-      if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !ShowScreen()) return Ending::kNodeClosed;
+      if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !ShowScreen())
+        return Ending::kNodeClosed;
     }
   }
 
@@ -244,7 +247,8 @@ int RunWatch(const WatchArguments& args) {
     return 1;
   }
   if (ending == Ending::kNodeClosed) {
-    std::printf("soewatch: node %d closed the connection: its call has ended, or this terminal fell behind.\n", args.node);
+    std::printf("soewatch: node %d is gone: its call has ended (or this terminal fell behind).\n",
+                args.node);
   } else {
     std::printf("soewatch: detached from node %d; the game goes on.\n", args.node);
   }

@@ -2,13 +2,12 @@
 // test holds the watcher's end, as soewatch would.
 #include "platform/monitor_console.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -104,7 +103,8 @@ class Watcher {
 struct Monitor {
   explicit Monitor(MonitorOptions options = {},
                    std::unique_ptr<ConsoleTerminal> inner = MakeDetachedConsole())
-      : console(std::make_unique<MonitorConsole>(std::move(inner), dir.path(), std::move(options))) {
+      : console(
+            std::make_unique<MonitorConsole>(std::move(inner), dir.path(), std::move(options))) {
     console->ServeNode(kNode);
   }
   std::filesystem::path SocketPath() const { return dir / "node3.console"; }
@@ -318,9 +318,10 @@ TEST_P(MonitorSocketName, StaleSocketIsReplacedAndAnythingElseLeftAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MonitorSocketName,
-    ::testing::Values(NameCase{"StaleSocket", Before::kStaleSocket, MonitorSocket::State::kListening},
-                      NameCase{"LiveSocket", Before::kLiveSocket, MonitorSocket::State::kTakenByLiveNode},
-                      NameCase{"RegularFile", Before::kRegularFile, MonitorSocket::State::kNotASocket}),
+    ::testing::Values(
+        NameCase{"StaleSocket", Before::kStaleSocket, MonitorSocket::State::kListening},
+        NameCase{"LiveSocket", Before::kLiveSocket, MonitorSocket::State::kTakenByLiveNode},
+        NameCase{"RegularFile", Before::kRegularFile, MonitorSocket::State::kNotASocket}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST(MonitorConsole, WatchersShellRunsOnATerminalOfItsOwnAndTheScreenComesBack) {
