@@ -30,15 +30,19 @@ const Shop kWeaponShop{
 int AskGrade(Game& game, const Shop& shop) {
   const std::string question =
       std::string("Choose }") + shop.word + "} # you wish to purchase(}0 to Quit}): ";
+  constexpr int kAnswerLength = 2;
   for (;;) {
     ShowTextAt(game, 15, kColumn, question);
+    // Only the question and its answer are wiped for the next try: the
+    // screen's art goes on to the right of them.
+    const int fieldWidth = game.door.cursorCol - kColumn + kAnswerLength;
     game.askRow = 15;
     game.askColumn = 0;
-    game.askMaxLength = 2;
+    game.askMaxLength = kAnswerLength;
     game.askFg = 15;
     game.AskLine();
     if (const auto grade = GradeFromAnswer(game.door.inputResult)) return *grade;
-    BlankRow(game, 15, kColumn, 70);
+    BlankRow(game, 15, kColumn, fieldWidth);
   }
 }
 

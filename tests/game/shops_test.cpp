@@ -106,5 +106,19 @@ TEST(Shops, GoldEqualToTheCostIsEnoughAndLessIsNot) {
   }
 }
 
+// An answer outside 0 to 10 is wiped for the next try, and only the
+// question's own columns: art to the right of the field stays.
+TEST(Shops, AGradeAskedAgainWipesOnlyTheQuestionAndItsAnswer) {
+  GameSession s;
+  s.harness.dir.Write("ANSI/armor.ans", Placeholder("armor.ans") + "\x1b[15;68HART");
+  s.WritePlayers({Character("John Smith", "Sir John", 1)});
+  s.Type({"a", "11\r", "0\r"});
+  EXPECT_EQ(s.Play(), 0);
+  const LocalScreen armour = s.ScreenBefore("main.ans", 2);
+  EXPECT_EQ(TrimTrailingBlanks(armour.RowText(15).substr(0, 67)),
+            "    Choose Armor # you wish to purchase(0 to Quit): 0");
+  EXPECT_EQ(TextAt(armour, 15, 68, 3), "ART");
+}
+
 }  // namespace
 }  // namespace soe::test
