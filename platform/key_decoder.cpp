@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
+
 #include "platform/console.h"
 
 namespace soe {
@@ -185,10 +187,13 @@ void KeyDecoder::FinishCsi(unsigned char final) {
 }
 
 void KeyDecoder::FinishTildeKey() {
+  // Clamped: sixteen digits would overflow an int, and no key number
+  // reaches three digits anyway.
+  constexpr int kMaxKeyNumber = 9999;
   int n = 0;
   for (char c : params_) {
     if (c == ';') break;
-    n = n * 10 + (c - '0');
+    n = std::min(kMaxKeyNumber, n * 10 + (c - '0'));
   }
   Emit(TildeKey(n));
 }
