@@ -64,10 +64,14 @@ void SortRanking(std::vector<RankingEntry>& entries) {
   for (size_t i = 0; i < n; ++i)
     keys[i] =
         static_cast<uint64_t>(static_cast<uint32_t>(entries[i].experience) ^ 0x80000000u) << 32 | i;
-  for (int shift = 0; shift < 64 && n > 1; shift += 8) {
-    std::array<size_t, 256> start{};
-    for (const uint64_t k : keys) ++start[(k >> shift) & 0xFF];
-    if (start[(keys[0] >> shift) & 0xFF] == n) continue;  // one digit for all: nothing moves
+  // Every digit's counts in one pass; a digit the same for all moves nothing.
+  std::array<std::array<size_t, 256>, 8> counts{};
+  for (const uint64_t k : keys)
+    for (size_t d = 0; d < 8; ++d) ++counts[d][(k >> (8 * d)) & 0xFF];
+  for (size_t d = 0; d < 8 && n > 1; ++d) {
+    std::array<size_t, 256>& start = counts[d];
+    const int shift = static_cast<int>(8 * d);
+    if (start[(keys[0] >> shift) & 0xFF] == n) continue;
     size_t at = 0;
     for (int digit = 255; digit >= 0; --digit) {
       const size_t count = start[static_cast<size_t>(digit)];
