@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "framework/command_line.h"
 #include "framework/door_session.h"
+#include "framework/door_usage.h"
 #include "game/game.h"
-#include "game/records/player_record.h"
 #include "platform/environment.h"
 #include "platform/monitor_console.h"
 #include "platform/program_exit.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-// A local run ("LOCAL" as a word after the configuration path) plays on
-// the program's own terminal.
-bool IsLocalRun(const std::vector<std::string>& args) {
-  for (size_t i = 1; i < args.size(); ++i)
-    if (soe::AsciiUpper(args[i]) == "LOCAL") return true;
-  return false;
-}
-
 // Every way out returns from here, so the console's destructor restores
 // the terminal.
 int RunGame(const std::vector<std::string>& args) {
@@ -35,7 +28,8 @@ int RunGame(const std::vector<std::string>& args) {
   soe::SystemClock clock;
   soe::SystemRandom random(clock);
   soe::SystemLinkFactory links(clock, environment);
-  const bool localRun = IsLocalRun(args);
+  // "soe LOCAL" and "soe NODE1.CFG LOCAL" alike: the command line's own rule.
+  const bool localRun = soe::ParseCommandLine(args, environment).localRun;
   auto console = soe::OpenLocalConsole(environment, localRun);
   // A BBS gives the door no terminal: the console is offered to `soewatch`
   // on the node's socket too. A local run plays at the sysop's terminal and
@@ -58,8 +52,13 @@ int RunGame(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (soe::AsksForUsage(args)) {
+    std::fputs(soe::DoorUsage().data(), stdout);
+    return 0;
+  }
   try {
-    return RunGame(std::vector<std::string>(argv + 1, argv + argc));
+    return RunGame(args);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "soe: %s\n", error.what());
     return 1;

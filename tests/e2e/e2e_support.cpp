@@ -1,0 +1,257 @@
+#include "tests/e2e/e2e_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace soe::e2e {
+namespace {
+
+// How often a tmux pane is looked at while a test waits for it to show
+// something; the deadline, not this, bounds the wait.
+constexpr milliseconds kPanePollInterval{40};
+
+int MillisecondsUntil(Deadline deadline) {
+  const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// The child's environment: the test's own, then the options' additions.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& additions) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& a : additions) replaced = replaced || a.substr(0, a.find('=')) == name;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), additions.begin(), additions.end());
+  return env;
+}
+
+int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+
+// In the forked child: standard descriptors, inherited ones, then exec.
+[[noreturn]] void ExecChild(const SpawnOptions& options, int outWrite, std::vector<std::string> argv,
+                            std::vector<std::string> env) {
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, STDIN_FILENO);
+  int out = null;
+  if (outWrite >= 0) {
+    out = outWrite;
+  } else if (!options.stdoutFile.empty()) {
+    out = open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  }
+  dup2(out, STDOUT_FILENO);
+  dup2(out, STDERR_FILENO);
+  for (int fd : options.inherit) fcntl(fd, F_SETFD, 0);
+  // A child of its own process group is not hit by the terminal's keys.
+  setpgid(0, 0);
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+  auto args = CStrings(argv);
+  auto envp = CStrings(env);
+  execve(args[0], args.data(), envp.data());
+  _exit(127);
+}
+
+}  // namespace
+
+Deadline After(milliseconds wait) { return std::chrono::steady_clock::now() + wait; }
+
+bool ProgramInstalled(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path == nullptr ? "" : path);
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::filesystem::path BuiltProgram(const std::string& name) {
+  return std::filesystem::path(SOE_BINARY_DIR) / "bin" / name;
+}
+
+void LayOutGameDir(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  const fs::path assets = fs::path(SOE_SOURCE_DIR) / "assets";
+  fs::create_directories(dir / "MAIL");
+  fs::create_directories(dir / "ANSI");
+  for (const auto& screen : fs::directory_iterator(assets / "ANSI"))
+    fs::copy_file(screen.path(), dir / "ANSI" / screen.path().filename());
+  fs::copy_file(assets / "knights.dat", dir / "knights.dat");
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<PlayerRecord> ReadPlayers(const std::filesystem::path& playerFile) {
+  const std::string bytes = ReadFileBytes(playerFile);
+  std::vector<PlayerRecord> players;
+  for (size_t at = 0; at + kPlayerRecordSize <= bytes.size(); at += kPlayerRecordSize)
+    players.push_back(PlayerRecord::Decode(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kPlayerRecordSize)));
+  return players;
+}
+
+void WritePlayers(const std::filesystem::path& playerFile, const std::vector<PlayerRecord>& players) {
+  std::ofstream out(playerFile, std::ios::binary | std::ios::trunc);
+  for (const auto& player : players) {
+    const PlayerRecordBytes bytes = player.Encode();
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+ChildProcess::ChildProcess(const SpawnOptions& options) {
+  int pipeFds[2] = {-1, -1};
+  if (options.stdoutPipe && pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  auto env = ChildEnvironment(options.environment);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) ExecChild(options, pipeFds[1], options.argv, env);
+  if (options.stdoutPipe) {
+    close(pipeFds[1]);
+    outFd_ = pipeFds[0];
+  }
+  pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pidFd_ < 0) throw std::runtime_error("pidfd_open failed");
+}
+
+ChildProcess::~ChildProcess() {
+  if (!status_) {
+    Signal(SIGKILL);
+    WaitForExit(After(milliseconds(5000)));
+  }
+  if (pidFd_ >= 0) close(pidFd_);
+  if (outFd_ >= 0) close(outFd_);
+}
+
+void ChildProcess::Signal(int number) {
+  if (!status_) kill(pid_, number);
+}
+
+std::optional<int> ChildProcess::WaitForExit(Deadline deadline) {
+  if (status_) return status_;
+  pollfd p{pidFd_, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&p, 1, MillisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    int raw = 0;
+    if (waitpid(pid_, &raw, 0) == pid_) status_ = StatusOf(raw);
+    return status_;
+  }
+}
+
+std::optional<std::string> ChildProcess::ReadLine(Deadline deadline) {
+  for (;;) {
+    if (const size_t end = pending_.find('\n'); end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return line;
+    }
+    pollfd p{outFd_, POLLIN, 0};
+    const int ready = poll(&p, 1, MillisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    char buffer[4096];
+    const ssize_t n = read(outFd_, buffer, sizeof buffer);
+    if (n <= 0) return std::nullopt;
+    pending_.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+std::string RunToEnd(const std::vector<std::string>& argv, int* status) {
+  SpawnOptions options;
+  options.argv = argv;
+  options.stdoutPipe = true;
+  ChildProcess child(options);
+  std::string out;
+  const Deadline deadline = After(kScreenWait);
+  while (auto line = child.ReadLine(deadline)) out += *line + "\n";
+  const auto code = child.WaitForExit(deadline);
+  if (status != nullptr) *status = code.value_or(-1);
+  return out;
+}
+
+TmuxPane::TmuxPane(const std::filesystem::path& dir, const std::string& shellCommand)
+    : socket_((dir / "tmux.sock").string()) {
+  const auto config = dir / "tmux.conf";
+  // No status bar, so the pane is the whole 80 x 25; a dead pane stays.
+  std::ofstream(config) << "set -g status off\nset -g remain-on-exit on\n";
+  int status = 0;
+  RunToEnd({"/usr/bin/env", "tmux", "-u", "-f", config.string(), "-S", socket_, "new-session", "-d", "-x",
+            "80", "-y", "25", "-s", "e2e", shellCommand},
+           &status);
+  if (status != 0) throw std::runtime_error("tmux new-session failed");
+}
+
+TmuxPane::~TmuxPane() { Tmux({"kill-server"}); }
+
+std::vector<std::string> TmuxPane::Tmux(std::vector<std::string> args) const {
+  std::vector<std::string> argv = {"/usr/bin/env", "tmux", "-u", "-S", socket_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::stringstream out(RunToEnd(argv));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  return lines;
+}
+
+void TmuxPane::Type(const std::string& text) { Tmux({"send-keys", "-t", "e2e", "-l", text}); }
+
+void TmuxPane::Press(const std::string& keyName) { Tmux({"send-keys", "-t", "e2e", keyName}); }
+
+std::string TmuxPane::Screen() {
+  std::string screen;
+  for (const auto& line : Tmux({"capture-pane", "-p", "-t", "e2e"})) screen += line + "\n";
+  return screen;
+}
+
+bool TmuxPane::WaitFor(const std::string& text, milliseconds wait) {
+  const Deadline deadline = After(wait);
+  for (;;) {
+    if (Screen().find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPanePollInterval);
+  }
+}
+
+std::optional<int> TmuxPane::WaitForExit(milliseconds wait) {
+  const Deadline deadline = After(wait);
+  for (;;) {
+    const auto lines = Tmux({"display-message", "-p", "-t", "e2e", "#{pane_dead} #{pane_dead_status}"});
+    if (!lines.empty() && lines[0].rfind("1 ", 0) == 0) return std::atoi(lines[0].c_str() + 2);
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kPanePollInterval);
+  }
+}
+
+}  // namespace soe::e2e
