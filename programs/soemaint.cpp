@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "maint/maint_program.h"
+#include "maint/maint_usage.h"
 #include "platform/environment.h"
 #include "platform/program_exit.h"
 #include "platform/signals.h"
@@ -16,6 +17,10 @@
 int main(int argc, char** argv) {
   using namespace soe;
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (AsksForMaintUsage(args)) {
+    std::cout << MaintUsage();
+    return 0;
+  }
   try {
     HangupSignals::Install();
     SystemClock clock;
