@@ -10,6 +10,7 @@
 #include "framework/command_line.h"
 #include "framework/door_session.h"
 #include "framework/node_config.h"
+#include "platform/caller_charset.h"
 #include "platform/program_exit.h"
 #include "platform/run_time_error.h"
 #include "platform/signals.h"
@@ -209,7 +210,7 @@ void DoorSession::OpenCallerLink() {
   if (request.kind == LinkRequest::Kind::kStandardIo) console().ReleaseIfUsing(0);
   if (request.kind == LinkRequest::Kind::kDescriptor) console().ReleaseIfUsing(request.descriptor);
   try {
-    link_ = platform_.links.SerialOpen(request);
+    link_ = LinkForCharset(platform_.links.SerialOpen(request), CallerCharsetFrom(environment()));
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   }

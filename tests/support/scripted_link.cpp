@@ -17,7 +17,10 @@ ScriptedLink& ScriptedLink::HangUp(double pauseSeconds) {
 void ScriptedLink::SerialSend(std::string_view bytes) {
   if (carrierLost_) return;
   received_.append(bytes);
-  screen_.Write(bytes);
+  if (utf8Terminal_)
+    screen_.Write(utf8Decoder_.Decode(bytes));
+  else
+    screen_.Write(bytes);
 }
 
 unsigned char ScriptedLink::SerialReceive() {

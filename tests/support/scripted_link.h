@@ -9,6 +9,7 @@
 
 #include "platform/caller_link.h"
 #include "platform/local_screen.h"
+#include "tests/support/utf8_terminal.h"
 
 namespace soe::test {
 
@@ -20,6 +21,9 @@ class ScriptedLink : public CallerLink {
   ScriptedLink& HangUp(double pauseSeconds = 0);
   // When the script is used up: hang up (default) or stay silent.
   void SetHangUpWhenDone(bool hangUp) { hangUpWhenDone_ = hangUp; }
+  // A caller on a UTF-8 terminal: the screen decodes what arrives (what
+  // was received stays the raw bytes).
+  void SetUtf8Terminal(bool utf8) { utf8Terminal_ = utf8; }
 
   // CallerLink
   void SerialSend(std::string_view bytes) override;
@@ -67,6 +71,8 @@ class ScriptedLink : public CallerLink {
   double stallLimit_ = 0;
   std::string received_;
   LocalScreen screen_;
+  bool utf8Terminal_ = false;
+  Utf8TerminalDecoder utf8Decoder_;
 };
 
 }  // namespace soe::test
