@@ -47,9 +47,7 @@ MonitorSocket::MonitorSocket(std::filesystem::path path) : path_(std::move(path)
 
 MonitorSocket::~MonitorSocket() {
   if (fd_ < 0) return;
-  struct stat now {};
-  if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_)
-    ::unlink(path_.c_str());
+  RemoveFileIfOurs();
   CloseQuietly(fd_);
 }
 
@@ -126,11 +124,29 @@ int MonitorSocket::Accept() {
     if (fd_ < 0) return -1;
     const int connection = RetryOnInterrupt(
         [&] { return ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
-    if (connection < 0) return -1;
+    if (connection < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) StopListening();
+      return -1;
+    }
     if (PeerIsOwner(connection)) return connection;
     int refused = connection;
     CloseQuietly(refused);
   }
+}
+
+// A connection that cannot be taken (no descriptors left) would keep the
+// socket readable and wake the door's wait at once, again and again: the
+// node goes on without its monitor rather than spin.
+void MonitorSocket::StopListening() {
+  RemoveFileIfOurs();
+  CloseQuietly(fd_);
+  state_ = State::kFailed;
+}
+
+void MonitorSocket::RemoveFileIfOurs() const {
+  struct stat now {};
+  if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_)
+    ::unlink(path_.c_str());
 }
 
 bool MonitorSocket::PeerIsOwner(int connection) const {

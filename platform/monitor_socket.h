@@ -47,6 +47,8 @@ class MonitorSocket {
   // Whether a socket file at the path answers a connection.
   State ProbeExisting() const;
   bool PeerIsOwner(int connection) const;
+  void StopListening();
+  void RemoveFileIfOurs() const;
 
   std::filesystem::path path_;
   int fd_ = -1;
