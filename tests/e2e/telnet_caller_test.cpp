@@ -1,0 +1,126 @@
+// A caller on Debian's telnet client (in a tmux pane, so it has a
+// terminal) reaches soe through the test launcher's DOOR32.SYS: creates a
+// knight, battles a knight prepared in player.dat and quits. The pane must
+// show what a caller sees, and the files must hold the battle's outcome.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "game/records/mailbox.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/support/session_harness.h"
+
+namespace soe::e2e {
+namespace {
+
+constexpr int32_t kFoeGold = 1000;
+constexpr int kMaxRounds = 200;
+
+// Attacks until one side falls; a key the door flushed before its prompt
+// is pressed again. Returns the screen that shows the outcome.
+std::string FightToTheEnd(TmuxPane& pane) {
+  for (int round = 0; round < kMaxRounds; ++round) {
+    const std::string screen = pane.Screen();
+    if (screen.find("You have Killed Grendel") != std::string::npos ||
+        screen.find("You have been Killed by Grendel") != std::string::npos)
+      return screen;
+    if (screen.find("Your Choice(A,F)[A]:") == std::string::npos) {
+      pane.WaitFor("Your Choice(A,F)[A]:", milliseconds(2000));
+      continue;
+    }
+    pane.Type("a");
+    // The next round redraws the health line, or the outcome replaces the
+    // menu; a round in which both miss looks the same, and a new press
+    // does no harm then.
+    const Deadline changed = After(milliseconds(1500));
+    while (pane.Screen() == screen && std::chrono::steady_clock::now() < changed)
+      std::this_thread::sleep_for(milliseconds(40));
+  }
+  return pane.Screen();
+}
+
+TEST(TelnetCaller, CreatesAKnightFightsABattleAndQuits) {
+  if (!ProgramInstalled("tmux") || !ProgramInstalled("telnet")) GTEST_SKIP() << "tmux or telnet is not installed";
+  test::ScratchDir dir;
+  LayOutGameDir(dir.path());
+  PlayerRecord foe = PlayerRecord::NewCharacter("Old Foe", "Grendel", 1);
+  foe.Gold = kFoeGold;
+  WritePlayers(dir / "player.dat", {foe});
+
+  SpawnOptions launch;
+  launch.argv = {BuiltProgram("e2e_launcher").string(), BuiltProgram("soe").string(), dir.path().string(),
+                 "Tess Telnet"};
+  launch.stdoutPipe = true;
+  // Today's terminals: the caller is sent UTF-8.
+  launch.environment = {"SOE_CHARSET=utf8"};
+  ChildProcess launcher(launch);
+  const auto portLine = launcher.ReadLine(After(kScreenWait));
+  ASSERT_TRUE(portLine && portLine->rfind("PORT ", 0) == 0) << portLine.value_or("(nothing)");
+
+  TmuxPane pane(dir.path(), "exec env LANG=C.UTF-8 TERM=ansi telnet 127.0.0.1 " + portLine->substr(5));
+  ASSERT_TRUE(pane.WaitFor("a door game of knights, gold and glory")) << pane.Screen();
+  std::string screen = pane.Screen();
+  EXPECT_NE(screen.find("▄▀▀▀ ▄▀▀▄"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Sagas Test BBS"), std::string::npos) << screen;
+  // The sysop's status line is never sent to the caller.
+  EXPECT_EQ(screen.find("Sagas v2.1"), std::string::npos) << screen;
+
+  pane.Press("Enter");
+  ASSERT_TRUE(pane.WaitFor("What name shall the bards sing?")) << pane.Screen();
+  pane.Type("lancelot");
+  pane.Press("Enter");
+  ASSERT_TRUE(pane.WaitFor("Lancelot is the name you want? (Y/N)")) << pane.Screen();
+  pane.Type("y");
+  ASSERT_TRUE(pane.WaitFor("(Any Key to Continue)")) << pane.Screen();
+  pane.Press("Enter");
+  ASSERT_TRUE(pane.WaitFor("What is thy will, knight?")) << pane.Screen();
+
+  pane.Type("b");
+  ASSERT_TRUE(pane.WaitFor("Name the knight to battle:")) << pane.Screen();
+  pane.Type("gren");
+  pane.Press("Enter");
+  ASSERT_TRUE(pane.WaitFor("Do you wish to battle Grendel? (Y/n)")) << pane.Screen();
+  pane.Type("y");
+  ASSERT_TRUE(pane.WaitFor("Your opponent is Grendel")) << pane.Screen();
+  screen = FightToTheEnd(pane);
+  const bool won = screen.find("You have Killed Grendel") != std::string::npos;
+  ASSERT_TRUE(won || screen.find("You have been Killed by Grendel") != std::string::npos) << screen;
+
+  ASSERT_TRUE(pane.WaitFor("(Any Key to Continue)")) << pane.Screen();
+  pane.Press("Enter");
+  if (won) {
+    ASSERT_TRUE(pane.WaitFor("What is thy will, knight?")) << pane.Screen();
+    pane.Type("q");
+  }
+  // The door ends the call: the client sees the connection close.
+  ASSERT_TRUE(pane.WaitFor("Connection closed by foreign host.")) << pane.Screen();
+  EXPECT_EQ(launcher.ReadLine(After(kScreenWait)).value_or(""), "CALLER CONNECTED");
+  EXPECT_EQ(launcher.ReadLine(After(kScreenWait)).value_or("(nothing)"), "LAUNCHER OK")
+      << ReadFileBytes(dir / "soe.out");
+  EXPECT_EQ(launcher.WaitForExit(After(kScreenWait)), 0);
+
+  const auto players = ReadPlayers(dir / "player.dat");
+  ASSERT_EQ(players.size(), 2u);
+  const PlayerRecord& grendel = players[0];
+  const PlayerRecord& lancelot = players[1];
+  EXPECT_EQ(lancelot.UserName, "Tess Telnet");
+  EXPECT_EQ(lancelot.Alias, "Lancelot");
+  EXPECT_EQ(lancelot.KnightBattles, PlayerRecord::NewCharacter("", "", 0).KnightBattles - 1);
+  // The loser's gold goes to the winner; none is made or lost.
+  EXPECT_EQ(lancelot.Gold + grendel.Gold, kFoeGold + PlayerRecord::NewCharacter("", "", 0).Gold);
+  EXPECT_EQ(grendel.Dead, won ? 'Y' : 'N');
+  EXPECT_EQ(lancelot.Dead, won ? 'N' : 'Y');
+  if (won) {
+    EXPECT_EQ(grendel.Gold, kFoeGold - kFoeGold * 3 / 10);
+  }
+
+  // Grendel learns of the fight at the next visit.
+  const auto mailbox = ParseMailbox(ReadFileBytes(MailboxPath(dir.path(), 1)));
+  ASSERT_EQ(mailbox.messages.size(), 1u);
+  EXPECT_EQ(mailbox.messages[0].lines[0], "Lancelot");
+  EXPECT_NE(mailbox.messages[0].lines[5].find("attacked"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace soe::e2e
