@@ -56,18 +56,6 @@ void TestLevel(Game& game, int row) {
   }
 }
 
-void RestartCharacter(PlayerRecord& player) {
-  player.Level = 1;
-  player.LastPlayed = "01-01-1980";
-  player.Experience = 1000;
-  player.Gold = 1000;
-  player.Armor = "Hands";
-  player.ArmorGrade = 0;
-  player.Weapon = "Hands";
-  player.WeaponGrade = 0;
-  player.GearBonus = 0;
-}
-
 }  // namespace
 
 NextStep Game::VisitMaster() {
@@ -80,10 +68,11 @@ NextStep Game::VisitMaster() {
   if (record.Level != kWinningLevel) return NextStep::kBackToMainMenu;
 
   ShowScreen("win.ans");
-  RestartCharacter(record);
+  // The winner starts over under the same name and number. The new
+  // character's date is long past, so the log-in applies the daily reset.
+  record = PlayerRecord::NewCharacter(record.UserName, record.Alias, record.PlayerNumber);
   SaveCurrentPlayer();
   AnyKeyPause();
-  // The log-in runs again and applies the daily reset to the new start.
   return NextStep::kLogInAgain;
 }
 
