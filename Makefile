@@ -20,12 +20,38 @@ $(GAMEDIR): all
 play: all $(GAMEDIR)
 	cd $(GAMEDIR) && $(abspath $(BUILD))/bin/soe LOCAL
 
-test: all
+# The fuzzers' short run comes first, so that ctest's summary closes the output.
+test: all fuzz-smoke
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every benchmark, gathered into one table of ratios to their baselines,
+# also written to bench/results.md with the machine's core count.
 bench: all
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	$(BUILD)/bin/report bench/results.md
+
+# The fuzz targets, built apart with clang's libFuzzer and the sanitizers
+# (the main build stays g++). `make fuzz` runs each for FUZZ_SECONDS;
+# `make test` runs each for a few seconds.
+FUZZ_BUILD ?= $(BUILD)/fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_CXX ?= $(shell command -v clang++ || command -v clang++-14)
+FUZZ_CC ?= $(shell command -v clang || command -v clang-14)
+
+.PHONY: fuzz fuzz-build fuzz-smoke
+
+fuzz-build:
+	@test -n "$(FUZZ_CXX)" || \
+	  { echo "the fuzzers need clang: apt-get install clang-14 libclang-rt-14-dev" >&2; exit 1; }
+	@test -f $(FUZZ_BUILD)/CMakeCache.txt || \
+	  CC="$(FUZZ_CC)" CXX="$(FUZZ_CXX)" cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz-smoke: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) 5
+
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/report_line.h"
 #include "game/records/player_record.h"
 #include "maint/daily_maintenance.h"
 #include "platform/shared_file.h"
@@ -76,11 +77,15 @@ int main() {
   soe::SystemClock clock;
   const soe::MaintContext context{dir, clock};
   const double pass = Fastest([&] { soe::RunMaintenancePass(context); }, freshFile);
-  const double copy = Fastest(
-      [&] { soe::ReplaceFileContents(dir / "copy.dat", soe::ReadWholeFile(playerPath)); },
-      freshFile);
+  const double copy =
+      Fastest([&] { soe::ReplaceFileContents(dir / "copy.dat", soe::ReadWholeFile(playerPath)); },
+              freshFile);
 
   std::printf("maintenance pass / file copy: %.2fx (goal 3x)\n", pass / copy);
+  char baseline[64];
+  std::snprintf(baseline, sizeof baseline, "copying the file once: %.3f ms", copy * 1e3);
+  soe::bench::PrintFigure({"maintenance_pass", "Maintenance pass over 32767 records", pass * 1e3,
+                           "ms", baseline, pass / copy, "3x or less", pass / copy <= 3.0});
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return 0;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/report_line.h"
 #include "framework/door_session.h"
 #include "game/game.h"
 #include "game/rankings.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int kRecords = 32767;
 constexpr int kRuns = 15;
+constexpr double kMemoryGoalMegabytes = 8.0;
 
 // Fastest of several runs, in seconds: the least disturbed one. `setup`
 // runs before each run, outside the time.
@@ -96,6 +98,16 @@ void Report(const char* what, double seconds, double baseline) {
   std::printf("%-44s %9.3f ms  %5.2fx\n", what, seconds * 1e3, seconds / baseline);
 }
 
+// The line for the results table: a time against its baseline, goal 3x.
+void ReportFigure(const char* id, const char* what, double seconds, const char* baselineName,
+                  double baseline) {
+  char baselineText[96];
+  std::snprintf(baselineText, sizeof baselineText, "%s: %.3f ms", baselineName, baseline * 1e3);
+  const double ratio = seconds / baseline;
+  soe::bench::PrintFigure(
+      {id, what, seconds * 1e3, "ms", baselineText, ratio, "3x or less", ratio <= 3.0});
+}
+
 void WriteText(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::create_directories(path.parent_path());
   soe::ReplaceFileContents(
@@ -137,8 +149,15 @@ void ReportSoePeakMemory(const std::filesystem::path& dir, const std::filesystem
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
+  const double megabytes = usage.ru_maxrss / 1024.0;
   std::printf("%-44s %9.1f MB  (goal below 8 MB; exit status %d)\n", "soe peak resident memory",
-              usage.ru_maxrss / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+              megabytes, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  // A session that failed measures nothing worth a figure.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    soe::bench::PrintFigure({"soe_peak_memory", "Peak memory of soe, log-in at 32767 records",
+                             megabytes, "MB", "the 8 MB goal", megabytes / kMemoryGoalMegabytes,
+                             "below 8 MB", megabytes < kMemoryGoalMegabytes});
+  }
   if (std::filesystem::exists(dir / "sagas.err")) {
     const auto log = soe::ReadWholeFile(dir / "sagas.err");
     std::printf("soe logged: %.*s", static_cast<int>(log.size()),
@@ -233,6 +252,12 @@ int main(int argc, char** argv) {
   Report("read once (baseline of rankings)", readOnce, readOnce);
   Report("ranking order of every character", rankings, readOnce);
   std::printf("characters listed: %zu\n", listed);
+  ReportFigure("login_last_record", "Log-in of the last of 32767 records (stale flags swept)",
+               logIn, "read and rewrite once", readRewrite);
+  ReportFigure("login_last_record_quiet", "Log-in of the last of 32767 records (no stale flags)",
+               quietLogIn, "read and rewrite once", readRewrite);
+  ReportFigure("rankings_full_file", "Ranking order of 32767 characters", rankings, "read once",
+               readOnce);
 
   if (!measureSoe) std::printf("soe not found beside this program: peak memory not measured\n");
   std::error_code ignored;

@@ -80,13 +80,26 @@ soe::WallTime RunDate(uint8_t choice) {
 
 void WriteBackText(int type, const soe::DoorUser& user, const soe::NodeConfig& config, int left) {
   switch (type) {
-    case dropfile::kDoorSys: soe::DoorSysLines(user, left); break;
-    case dropfile::kCallinfoBbs: soe::CallinfoBbsLines(user, left); break;
-    case dropfile::kDorinfoDef: soe::DorinfoDefLines(user, left); break;
-    case dropfile::kSfdoorsDat: soe::SfdoorsDatLines(user, left); break;
-    case dropfile::kUserinfoDat: soe::UserinfoDatLines(user, left); break;
-    case dropfile::kTribbsSys: soe::TribbsSysLines(user, config, left); break;
-    default: break;  // GTUSER.BBS and DOOR32.SYS are not written back
+    case dropfile::kDoorSys:
+      soe::DoorSysLines(user, left);
+      break;
+    case dropfile::kCallinfoBbs:
+      soe::CallinfoBbsLines(user, left);
+      break;
+    case dropfile::kDorinfoDef:
+      soe::DorinfoDefLines(user, left);
+      break;
+    case dropfile::kSfdoorsDat:
+      soe::SfdoorsDatLines(user, left);
+      break;
+    case dropfile::kUserinfoDat:
+      soe::UserinfoDatLines(user, left);
+      break;
+    case dropfile::kTribbsSys:
+      soe::TribbsSysLines(user, config, left);
+      break;
+    default:
+      break;  // GTUSER.BBS and DOOR32.SYS are not written back
   }
 }
 
@@ -104,8 +117,8 @@ void WriteBackPcboard(std::span<const uint8_t> file, soe::DoorUser& user, int le
   Require(record.size() == soe::kPcboardUserRecordSize, "the user record keeps its size");
 }
 
-void WriteBackUsersSys(std::span<const uint8_t> file, soe::DoorUser& user,
-                       const soe::WallTime& now, int left) {
+void WriteBackUsersSys(std::span<const uint8_t> file, soe::DoorUser& user, const soe::WallTime& now,
+                       int left) {
   const size_t size = soe::UsersSysRecordSize(soe::GetInt16(file, 0));
   if (file.size() < size) return;
   user.image.usersSys.assign(file.begin(), file.begin() + size);

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expiring.Feed(bytes.substr(i, 3));
     expiring.Expire();
     soe::fuzz::Require(!expiring.Pending(), "nothing is pending after the escape wait");
-    for (int key : Drain(expiring)) soe::fuzz::Require(PlausibleKey(key), "every key is a key code");
+    for (int key : Drain(expiring))
+      soe::fuzz::Require(PlausibleKey(key), "every key is a key code");
   }
   return 0;
 }

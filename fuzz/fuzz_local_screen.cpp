@@ -16,8 +16,8 @@
 namespace {
 
 void SetUpWindow(soe::LocalScreen& screen, uint8_t choice) {
-  const int top = 1 + (choice >> 5);         // 1..8
-  const int bottom = 18 + (choice & 7);      // 18..25
+  const int top = 1 + (choice >> 5);     // 1..8
+  const int bottom = 18 + (choice & 7);  // 18..25
   screen.SetWindow(top, bottom);
 }
 
