@@ -2,19 +2,21 @@
 // per grid cell, in the PC's sixteen text colours. The input is a screen
 // file or a recorded byte stream of a session (what the door sent the
 // caller); both are fed through the same ANSI interpreter as the local
-// screen. With --after the picture is the screen as it stood right after
-// the stream first showed TEXT (or its Nth showing, with --occurrence).
+// screen. With --screen-with the picture is the screen that first showed
+// TEXT (or showed it the Nth time, with --occurrence), as it stood complete:
+// the stream is read on to the next clear-screen or to its end.
 //
 // The character shapes come from a PSF console font (version 1 or 2,
 // gzip-compressed or not), looked up by the Unicode form of each CP437
 // byte. The shade and half-block characters that the screen art is built
 // from are drawn exactly, whatever the font holds.
 //
-//   screenshot [--font FONT.psf.gz] [--after TEXT [--occurrence N]] INPUT OUTPUT.png
+//   screenshot [--font FONT.psf.gz] [--screen-with TEXT [--occurrence N]] INPUT OUTPUT.png
 
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -31,8 +33,10 @@
 
 namespace {
 
-// Debian's console-setup-linux package installs the classic VGA shapes here.
-constexpr const char* kDefaultFont = "/usr/share/consolefonts/Uni2-VGA16.psf.gz";
+// Debian's console-setup-linux package installs the classic VGA shapes
+// here; of its VGA fonts, the "Full" ones also hold the double-line box
+// characters the screens are framed with (Uni2 draws them single).
+constexpr const char* kDefaultFont = "/usr/share/consolefonts/FullGreek-VGA16.psf.gz";
 constexpr int kGlyphWidth = 8;
 constexpr int kGlyphHeight = 16;
 constexpr unsigned char kEndOfFile = 26;
@@ -64,7 +68,7 @@ using Glyph = std::array<uint8_t, kGlyphHeight>;
 
 struct Options {
   std::string font = kDefaultFont;
-  std::string after;
+  std::string screenWith;
   int occurrence = 1;
   std::string input;
   std::string output;
@@ -78,8 +82,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (arg == "--font" && hasValue) {
       options.font = argv[++i];
-    } else if (arg == "--after" && hasValue) {
-      options.after = argv[++i];
+    } else if (arg == "--screen-with" && hasValue) {
+      options.screenWith = argv[++i];
     } else if (arg == "--occurrence" && hasValue) {
       options.occurrence = std::atoi(argv[++i]);
       if (options.occurrence < 1) return std::nullopt;
@@ -291,17 +295,24 @@ std::array<Glyph, 256> ShapesFor(const PsfFont& font) {
   return shapes;
 }
 
-// The stream up to the end of the chosen showing of `after`, or whole.
+// Where the screen is next cleared (erase display or form feed) from
+// `from` on; the stream's end when it is not.
+size_t NextClear(std::string_view bytes, size_t from) {
+  return std::min({bytes.find("\x1b[2J", from), bytes.find("\x1b[J", from), bytes.find('\f', from),
+                   bytes.size()});
+}
+
+// The stream up to the screen that shows the chosen `screenWith`, or whole.
 std::optional<std::string_view> StreamPart(std::string_view bytes, const Options& options) {
   if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) == kEndOfFile) bytes.remove_suffix(1);
-  if (options.after.empty()) return bytes;
+  if (options.screenWith.empty()) return bytes;
   size_t at = 0;
   for (int n = 0; n < options.occurrence; ++n) {
-    at = bytes.find(options.after, n == 0 ? 0 : at);
+    at = bytes.find(options.screenWith, n == 0 ? 0 : at);
     if (at == std::string_view::npos) return std::nullopt;
-    at += options.after.size();
+    at += options.screenWith.size();
   }
-  return bytes.substr(0, at);
+  return bytes.substr(0, NextClear(bytes, at));
 }
 
 std::vector<uint8_t> RenderPixels(const soe::LocalScreen& screen, const std::array<Glyph, 256>& shapes) {
@@ -345,7 +356,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& pixels) {
 int main(int argc, char** argv) {
   const auto options = ParseArgs(argc, argv);
   if (!options) {
-    std::cerr << "usage: screenshot [--font FONT.psf.gz] [--after TEXT [--occurrence N]] INPUT OUTPUT.png\n";
+    std::cerr << "usage: screenshot [--font FONT.psf.gz] [--screen-with TEXT [--occurrence N]] INPUT OUTPUT.png\n";
     return 2;
   }
   const auto font = PsfFont::Load(options->font);
@@ -357,7 +368,7 @@ int main(int argc, char** argv) {
   }
   const auto part = StreamPart(*bytes, *options);
   if (!part) {
-    std::cerr << options->input << ": \"" << options->after << "\" is not shown " << options->occurrence
+    std::cerr << options->input << ": \"" << options->screenWith << "\" is not shown " << options->occurrence
               << " time(s)\n";
     return 1;
   }
