@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 GAMEDIR ?= $(BUILD)/game
 
-.PHONY: all configure play test bench clean
+.PHONY: all configure play test bench clean install
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -52,6 +52,34 @@ fuzz-smoke: fuzz-build
 
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Installs the programs and lays out a ready game directory (make install
+# PREFIX=/usr/local GAMEDIR=/var/games/sagas). Run again to upgrade: the
+# programs and screens are replaced, while what the sysop and the players
+# made (player.dat, umn.dat, the mailboxes in MAIL, knights.dat, the node
+# configuration) is never written.
+PREFIX ?= /usr/local
+BINDIR ?= $(PREFIX)/bin
+DOCDIR ?= $(PREFIX)/share/doc/sagas-of-eld
+PROGRAMS := soe soemaint soewatch
+
+install: configure
+	@test "$(origin GAMEDIR)" != file || \
+	  { echo "make install: name the game directory, e.g. GAMEDIR=/var/games/sagas" >&2; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+	install -d "$(DESTDIR)$(BINDIR)" "$(DESTDIR)$(DOCDIR)"
+	for p in $(PROGRAMS); do \
+	  if [ -x "$(BUILD)/bin/$$p" ]; then install -m 755 "$(BUILD)/bin/$$p" "$(DESTDIR)$(BINDIR)/" || exit 1; fi; \
+	done
+	install -m 644 docs/SYSOP.md README.md "$(DESTDIR)$(DOCDIR)/"
+	install -d "$(DESTDIR)$(GAMEDIR)" "$(DESTDIR)$(GAMEDIR)/ANSI" "$(DESTDIR)$(GAMEDIR)/MAIL"
+	install -m 644 assets/ANSI/*.ans "$(DESTDIR)$(GAMEDIR)/ANSI/"
+	install -m 644 assets/install-xtrn.ini "$(DESTDIR)$(GAMEDIR)/"
+	for f in knights.dat NODE1.CFG; do \
+	  [ -e "$(DESTDIR)$(GAMEDIR)/$$f" ] || install -m 644 "assets/$$f" "$(DESTDIR)$(GAMEDIR)/" || exit 1; \
+	done
+	@echo "Installed in $(DESTDIR)$(BINDIR); game directory $(DESTDIR)$(GAMEDIR)."
+	@echo "Edit $(GAMEDIR)/NODE1.CFG (one per node) and see $(DOCDIR)/SYSOP.md."
 
 clean:
 	rm -rf $(BUILD)
