@@ -12,9 +12,9 @@ namespace soe {
 namespace {
 
 constexpr int16_t kDailyKnightBattles = 2;
-constexpr size_t kUserNameWidth = 30;
-constexpr size_t kAliasWidth = 18;
 constexpr int16_t kDailyArenaFights = 30;
+constexpr size_t kUserNameWidth = PlayerRecordView::kUserNameWidth;
+constexpr size_t kAliasWidth = PlayerRecordView::kAliasWidth;
 
 // The per-day allowances, refreshed at a caller's first log-in of a day.
 void ApplyDailyReset(PlayerRecord& r, const std::string& today) {
@@ -41,22 +41,34 @@ std::string StoredForm(std::string_view name, size_t width) {
   return NormalizedName(name.substr(0, std::min(name.size(), width)));
 }
 
-constexpr size_t kAliasOffset = 30;
-constexpr size_t kOnlineOffset = 126;
 // Searches read the file in blocks of this many records.
 constexpr int kRecordsPerBlock = 512;  // 66 KB: reused by the allocator from block to block
-constexpr size_t kPlayerNumberOffset = 48;
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The lookup compares the stored user name in place, so the scan over a
 // full file decodes only the record it finds. `wanted` is in stored form.
 bool UserNameEquals(std::span<const uint8_t> recordBytes, std::string_view wanted) {
+  const std::string_view stored = PlayerRecordView(recordBytes).UserNameField();
   for (size_t i = 0; i < wanted.size(); ++i)
-    if (UpperAscii(static_cast<char>(recordBytes[i])) != wanted[i]) return false;
+    if (UpperAscii(stored[i]) != wanted[i]) return false;
   for (size_t i = wanted.size(); i < kUserNameWidth; ++i)
-    if (recordBytes[i] != ' ') return false;
+    if (stored[i] != ' ') return false;
   return true;
+}
+
+// Reads the open file's `count` records block by block: `visit(first,
+// block)` with the number of the block's first record, until it returns
+// false.
+template <typename Visit>
+void ForEachBlock(const SharedFile& file, int count, Visit&& visit) {
+  for (int first = 1; first <= count; first += kRecordsPerBlock) {
+    const int inBlock = std::min(kRecordsPerBlock, count - first + 1);
+    const size_t wanted = static_cast<size_t>(inBlock) * kPlayerRecordSize;
+    std::vector<uint8_t> block = file.ReadAt(OffsetOf(first), wanted);
+    if (block.size() < wanted) throw RunTimeError(err::kInputPastEnd, 0, kPlayerFileName);
+    if (!visit(first, block)) return;
+  }
 }
 
 }  // namespace
@@ -108,16 +120,12 @@ void Game::SaveCurrentPlayer() {
 }
 
 void Game::ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>& visit) const {
-  const int count = PlayerCount();
-  for (int first = 1; first <= count; first += kRecordsPerBlock) {
-    const int inBlock = std::min(kRecordsPerBlock, count - first + 1);
-    const std::vector<uint8_t> block =
-        playerFile_->ReadAt(OffsetOf(first), static_cast<size_t>(inBlock) * kPlayerRecordSize);
-    if (block.size() < static_cast<size_t>(inBlock) * kPlayerRecordSize)
-      throw RunTimeError(err::kInputPastEnd, 0, kPlayerFileName);
+  ForEachBlock(*playerFile_, PlayerCount(), [&](int first, const std::vector<uint8_t>& block) {
+    const int inBlock = static_cast<int>(block.size() / kPlayerRecordSize);
     for (int i = 0; i < inBlock; ++i)
-      if (!visit(first + i, RecordBytes(block, i + 1))) return;
-  }
+      if (!visit(first + i, RecordBytes(block, i + 1))) return false;
+    return true;
+  });
 }
 
 std::vector<PlayerRecord> Game::ReadAllPlayers() const {
@@ -164,8 +172,7 @@ bool Game::AliasTaken(std::string_view alias) {
   bool taken = false;
   OpenPlayerFile();
   ScanPlayers([&](int, std::span<const uint8_t> bytes) {
-    taken = NormalizedName(std::string_view(
-                reinterpret_cast<const char*>(bytes.data()) + kAliasOffset, kAliasWidth)) == wanted;
+    taken = NormalizedName(PlayerRecordView(bytes).AliasField()) == wanted;
     return !taken;
   });
   ClosePlayerFile();
@@ -189,25 +196,18 @@ void Game::StoreLogInAndClearStaleFlags() {
     throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
   WritePlayer(CurrentRecord);
   PresenceProbe presence(gameDir);
-  for (int first = 1; first <= count; first += kRecordsPerBlock) {
-    const int inBlock = std::min(kRecordsPerBlock, count - first + 1);
-    std::vector<uint8_t> block =
-        playerFile_->ReadAt(OffsetOf(first), static_cast<size_t>(inBlock) * kPlayerRecordSize);
-    if (block.size() < static_cast<size_t>(inBlock) * kPlayerRecordSize)
-      throw RunTimeError(err::kInputPastEnd, 0, kPlayerFileName);
+  ForEachBlock(*playerFile_, count, [&](int first, std::vector<uint8_t>& block) {
     bool changed = false;
-    for (int i = 0; i < inBlock; ++i) {
-      if (first + i == CurrentRecord) continue;
-      const size_t at = static_cast<size_t>(i) * kPlayerRecordSize;
-      if (block[at + kOnlineOffset] == 'N') continue;
-      const auto number = static_cast<int16_t>(static_cast<uint16_t>(
-          block[at + kPlayerNumberOffset] | block[at + kPlayerNumberOffset + 1] << 8));
-      if (presence.IsPresent(number)) continue;
-      block[at + kOnlineOffset] = 'N';
+    for (size_t at = 0; at < block.size(); at += kPlayerRecordSize) {
+      if (first + static_cast<int>(at / kPlayerRecordSize) == CurrentRecord) continue;
+      const PlayerRecordView stored(std::span<const uint8_t>(block).subspan(at, kPlayerRecordSize));
+      if (stored.Online() == 'N' || presence.IsPresent(stored.PlayerNumber())) continue;
+      block[at + PlayerRecordView::kOnlineOffset] = 'N';
       changed = true;
     }
     if (changed) playerFile_->WriteAt(OffsetOf(first), block);
-  }
+    return true;
+  });
   ClosePlayerFile();
 }
 

@@ -36,14 +36,14 @@ void PrintRankingLine(Game& game, const RankingEntry& e, int row) {
 }  // namespace
 
 RankingEntry RankingEntry::FromRecord(std::span<const uint8_t> bytes, size_t position) {
+  const PlayerRecordView stored(bytes);
   RankingEntry e;
-  std::copy_n(bytes.begin() + 30, e.alias.size(), e.alias.begin());
-  e.experience = static_cast<int32_t>(
-      static_cast<uint32_t>(bytes[60]) | static_cast<uint32_t>(bytes[61]) << 8 |
-      static_cast<uint32_t>(bytes[62]) << 16 | static_cast<uint32_t>(bytes[63]) << 24);
-  e.level = static_cast<int16_t>(static_cast<uint16_t>(bytes[68] | bytes[69] << 8));
-  e.dead = static_cast<char>(bytes[70]);
-  e.online = static_cast<char>(bytes[126]);
+  const std::string_view alias = stored.AliasField();
+  std::copy(alias.begin(), alias.end(), e.alias.begin());
+  e.experience = stored.Experience();
+  e.level = stored.Level();
+  e.dead = stored.Dead();
+  e.online = stored.Online();
   e.position = position;
   return e;
 }

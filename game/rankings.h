@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "game/records/player_record.h"
+
 namespace soe {
 
 // What the list shows of one character, taken straight from its record.
 struct RankingEntry {
-  std::array<char, 18> alias{};  // the whole field, blank-padded
+  std::array<char, PlayerRecordView::kAliasWidth> alias{};  // the whole field, blank-padded
   int32_t experience = 0;
   int16_t level = 0;
   char dead = 'N';

@@ -7,6 +7,30 @@ namespace {
 
 constexpr char kNewCharacterDate[] = "01-01-1980";
 
+// The record's layout: each field's first byte; text widths beside them.
+constexpr size_t kUserName = 0, kUserNameWidth = PlayerRecordView::kUserNameWidth;
+constexpr size_t kAlias = 30, kAliasWidth = PlayerRecordView::kAliasWidth;
+constexpr size_t kPlayerNumber = 48;
+constexpr size_t kLastPlayed = 50, kLastPlayedWidth = 10;
+constexpr size_t kExperience = 60;
+constexpr size_t kGold = 64;
+constexpr size_t kLevel = 68;
+constexpr size_t kDead = 70;
+constexpr size_t kHealth = 71;
+constexpr size_t kWeapon = 73, kWeaponWidth = 20;
+constexpr size_t kWeaponGrade = 93;
+constexpr size_t kArmor = 95, kArmorWidth = 20;
+constexpr size_t kArmorGrade = 115;
+constexpr size_t kKnightBattles = 117;
+constexpr size_t kArenaFights = 119;
+constexpr size_t kHadDrink = 121;
+constexpr size_t kPlayedDice = 122;
+constexpr size_t kPlayedHiLo = 123;
+constexpr size_t kGearBonus = 124;
+constexpr size_t kOnline = PlayerRecordView::kOnlineOffset;
+constexpr size_t kDaysAbsent = 127;
+static_assert(kDaysAbsent + 2 == kPlayerRecordSize);
+
 void PutText(PlayerRecordBytes& out, size_t offset, size_t width, std::string_view text) {
   for (size_t i = 0; i < width; ++i)
     out[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{' '};
@@ -57,53 +81,53 @@ std::string NormalizedName(std::string_view text) { return AsciiUpper(TrimTraili
 
 PlayerRecordBytes PlayerRecord::Encode() const {
   PlayerRecordBytes out{};
-  PutText(out, 0, 30, UserName);
-  PutText(out, 30, 18, Alias);
-  PutInt16(out, 48, PlayerNumber);
-  PutText(out, 50, 10, LastPlayed);
-  PutInt32(out, 60, Experience);
-  PutInt32(out, 64, Gold);
-  PutInt16(out, 68, Level);
-  out[70] = static_cast<uint8_t>(Dead);
-  PutInt16(out, 71, Health);
-  PutText(out, 73, 20, Weapon);
-  PutInt16(out, 93, WeaponGrade);
-  PutText(out, 95, 20, Armor);
-  PutInt16(out, 115, ArmorGrade);
-  PutInt16(out, 117, KnightBattles);
-  PutInt16(out, 119, ArenaFights);
-  out[121] = static_cast<uint8_t>(HadDrink);
-  out[122] = static_cast<uint8_t>(PlayedDice);
-  out[123] = static_cast<uint8_t>(PlayedHiLo);
-  PutInt16(out, 124, GearBonus);
-  out[126] = static_cast<uint8_t>(Online);
-  PutInt16(out, 127, DaysAbsent);
+  PutText(out, kUserName, kUserNameWidth, UserName);
+  PutText(out, kAlias, kAliasWidth, Alias);
+  PutInt16(out, kPlayerNumber, PlayerNumber);
+  PutText(out, kLastPlayed, kLastPlayedWidth, LastPlayed);
+  PutInt32(out, kExperience, Experience);
+  PutInt32(out, kGold, Gold);
+  PutInt16(out, kLevel, Level);
+  out[kDead] = static_cast<uint8_t>(Dead);
+  PutInt16(out, kHealth, Health);
+  PutText(out, kWeapon, kWeaponWidth, Weapon);
+  PutInt16(out, kWeaponGrade, WeaponGrade);
+  PutText(out, kArmor, kArmorWidth, Armor);
+  PutInt16(out, kArmorGrade, ArmorGrade);
+  PutInt16(out, kKnightBattles, KnightBattles);
+  PutInt16(out, kArenaFights, ArenaFights);
+  out[kHadDrink] = static_cast<uint8_t>(HadDrink);
+  out[kPlayedDice] = static_cast<uint8_t>(PlayedDice);
+  out[kPlayedHiLo] = static_cast<uint8_t>(PlayedHiLo);
+  PutInt16(out, kGearBonus, GearBonus);
+  out[kOnline] = static_cast<uint8_t>(Online);
+  PutInt16(out, kDaysAbsent, DaysAbsent);
   return out;
 }
 
 PlayerRecord PlayerRecord::Decode(std::span<const uint8_t> in) {
   PlayerRecord r;
-  r.UserName = GetText(in, 0, 30);
-  r.Alias = GetText(in, 30, 18);
-  r.PlayerNumber = GetInt16(in, 48);
-  r.LastPlayed = GetText(in, 50, 10);
-  r.Experience = GetInt32(in, 60);
-  r.Gold = GetInt32(in, 64);
-  r.Level = GetInt16(in, 68);
-  r.Dead = static_cast<char>(in[70]);
-  r.Health = GetInt16(in, 71);
-  r.Weapon = GetText(in, 73, 20);
-  r.WeaponGrade = GetInt16(in, 93);
-  r.Armor = GetText(in, 95, 20);
-  r.ArmorGrade = GetInt16(in, 115);
-  r.KnightBattles = GetInt16(in, 117);
-  r.ArenaFights = GetInt16(in, 119);
-  r.HadDrink = static_cast<char>(in[121]);
-  r.PlayedDice = static_cast<char>(in[122]);
-  r.PlayedHiLo = static_cast<char>(in[123]);
-  r.GearBonus = GetInt16(in, 124);
-  r.Online = static_cast<char>(in[126]);
-  r.DaysAbsent = GetInt16(in, 127);
+  r.UserName = GetText(in, kUserName, kUserNameWidth);
+  r.Alias = GetText(in, kAlias, kAliasWidth);
+  r.PlayerNumber = GetInt16(in, kPlayerNumber);
+  r.LastPlayed = GetText(in, kLastPlayed, kLastPlayedWidth);
+  r.Experience = GetInt32(in, kExperience);
+  r.Gold = GetInt32(in, kGold);
+  r.Level = GetInt16(in, kLevel);
+  r.Dead = static_cast<char>(in[kDead]);
+  r.Health = GetInt16(in, kHealth);
+  r.Weapon = GetText(in, kWeapon, kWeaponWidth);
+  r.WeaponGrade = GetInt16(in, kWeaponGrade);
+  r.Armor = GetText(in, kArmor, kArmorWidth);
+  r.ArmorGrade = GetInt16(in, kArmorGrade);
+  r.KnightBattles = GetInt16(in, kKnightBattles);
+  r.ArenaFights = GetInt16(in, kArenaFights);
+  r.HadDrink = static_cast<char>(in[kHadDrink]);
+  r.PlayedDice = static_cast<char>(in[kPlayedDice]);
+  r.PlayedHiLo = static_cast<char>(in[kPlayedHiLo]);
+  r.GearBonus = GetInt16(in, kGearBonus);
+  r.Online = static_cast<char>(in[kOnline]);
+  r.DaysAbsent = GetInt16(in, kDaysAbsent);
   return r;
 }
 
@@ -133,5 +157,19 @@ PlayerRecord PlayerRecord::NewCharacter(std::string_view userName, std::string_v
 }
 
 bool PlayerRecord::IsDeleted() const { return TrimTrailingBlanks(Alias) == kDeletedName; }
+
+std::string_view PlayerRecordView::UserNameField() const {
+  return {reinterpret_cast<const char*>(bytes_.data()) + kUserName, kUserNameWidth};
+}
+
+std::string_view PlayerRecordView::AliasField() const {
+  return {reinterpret_cast<const char*>(bytes_.data()) + kAlias, kAliasWidth};
+}
+
+int16_t PlayerRecordView::PlayerNumber() const { return GetInt16(bytes_, kPlayerNumber); }
+int32_t PlayerRecordView::Experience() const { return GetInt32(bytes_, kExperience); }
+int16_t PlayerRecordView::Level() const { return GetInt16(bytes_, kLevel); }
+char PlayerRecordView::Dead() const { return static_cast<char>(bytes_[kDead]); }
+char PlayerRecordView::Online() const { return static_cast<char>(bytes_[kOnline]); }
 
 }  // namespace soe

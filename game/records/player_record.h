@@ -18,18 +18,18 @@ inline constexpr const char* kDeletedName = "DELETED";
 using PlayerRecordBytes = std::array<uint8_t, kPlayerRecordSize>;
 
 struct PlayerRecord {
-  std::string UserName;     // 30
-  std::string Alias;        // 18
+  std::string UserName;  // 30
+  std::string Alias;     // 18
   int16_t PlayerNumber = 0;
-  std::string LastPlayed;   // 10, mm-dd-yyyy
+  std::string LastPlayed;  // 10, mm-dd-yyyy
   int32_t Experience = 0;
   int32_t Gold = 0;
   int16_t Level = 0;
   char Dead = 'N';
   int16_t Health = 0;
-  std::string Weapon;       // 20
+  std::string Weapon;  // 20
   int16_t WeaponGrade = 0;
-  std::string Armor;        // 20
+  std::string Armor;  // 20
   int16_t ArmorGrade = 0;
   int16_t KnightBattles = 0;
   int16_t ArenaFights = 0;
@@ -49,8 +49,31 @@ struct PlayerRecord {
   // The values of a newly created character.
   static PlayerRecord NewCharacter(std::string_view userName, std::string_view alias,
                                    int16_t playerNumber);
-  bool IsDeleted() const;   // Alias, trailing blanks removed, is "DELETED"
+  bool IsDeleted() const;  // Alias, trailing blanks removed, is "DELETED"
   bool IsDeadToday() const { return Health <= 0 || Dead == 'Y'; }
+};
+
+// A stored record read in place: the scans over a whole file look at a few
+// fields of each record without decoding it. `bytes` holds at least 129
+// bytes. Text fields are the whole field, blank padding included.
+class PlayerRecordView {
+ public:
+  static constexpr size_t kUserNameWidth = 30;
+  static constexpr size_t kAliasWidth = 18;
+  // Where the Online flag sits, for the sweep that clears it in place.
+  static constexpr size_t kOnlineOffset = 126;
+
+  explicit PlayerRecordView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  std::string_view UserNameField() const;
+  std::string_view AliasField() const;
+  int16_t PlayerNumber() const;
+  int32_t Experience() const;
+  int16_t Level() const;
+  char Dead() const;
+  char Online() const;
+
+ private:
+  std::span<const uint8_t> bytes_;
 };
 
 // Field comparison of the game's files: trailing blanks removed, ASCII
