@@ -28,7 +28,7 @@ std::span<const uint8_t> RecordAt(const std::vector<uint8_t>& bytes, size_t n) {
 
 bool AnyoneOnline(const std::vector<uint8_t>& bytes, size_t count) {
   for (size_t n = 0; n < count; ++n) {
-    if (PlayerRecord::Decode(RecordAt(bytes, n)).Online == 'Y') return true;
+    if (PlayerRecordView(RecordAt(bytes, n)).Online() == 'Y') return true;
   }
   return false;
 }
