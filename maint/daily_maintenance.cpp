@@ -51,7 +51,8 @@ class MailboxRemover {
   void CheckDirectory() {
     const fs::path dir = gameDir_ / kMailDirName;
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) ThrowErrno(fs::exists(dir, ec) ? ENOTDIR : ENOENT, dir.string());
+    if (!fs::is_directory(dir, ec))
+      ThrowErrno(fs::exists(dir, ec) ? ENOTDIR : ENOENT, dir.string());
     checkedDirectory_ = true;
   }
 
@@ -80,9 +81,9 @@ void RemoveOldWorkFile(const fs::path& gameDir) {
 
 MaintenanceTally RunMaintenancePass(const MaintContext& context) {
   const fs::path playerPath = context.gameDir / kPlayerFileName;
-  SharedFile file = SharedFile::Open(playerPath, SharedFile::Mode::kReadWrite,
-                                     SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
-                                     context.retry, context.clock);
+  SharedFile file =
+      SharedFile::Open(playerPath, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
+                       SharedFile::Create::kYes, context.retry, context.clock);
   const std::vector<uint8_t> old = file.ReadAll();
   MaintenanceTally tally;
   const size_t count = old.size() / kPlayerRecordSize;
