@@ -4,21 +4,10 @@
 #include <cctype>
 #include <sstream>
 
+#include "dropfiles/conversions.h"
+
 namespace soe {
 namespace {
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-std::string TrimBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
 
 std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> words;
@@ -59,7 +48,7 @@ bool IsIrqPlaceholder(const std::string& word) {
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environment& environment) {
   CommandLine line;
   if (args.empty()) return line;
-  line.configPath = TrimBlanks(args.front());
+  line.configPath = Trim(args.front());
   if (Upper(line.configPath) == "LOCAL") line.localRun = true;
 
   std::vector<std::string> switches;

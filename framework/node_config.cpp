@@ -6,24 +6,12 @@
 #include <limits>
 #include <vector>
 
+#include "dropfiles/conversions.h"
 #include "platform/run_time_error.h"
 #include "platform/shared_file.h"
 
 namespace soe {
 namespace {
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
-std::string TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // Lines end at LF, with an optional CR before it; a last line without a
 // line end still counts.
@@ -43,7 +31,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 // The leading signed number of a line, as the value of a 16-bit field;
 // text that is no number gives 0.
 int16_t LineNumber(std::string_view line) {
-  const std::string text = TrimBlanks(line);
+  const std::string text = Trim(line);
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
@@ -60,7 +48,7 @@ int16_t LineNumber(std::string_view line) {
 DropFilePaths ExpandDropFilePath(std::string_view line, const Environment& environment) {
   static constexpr std::array<std::string_view, 4> kPlaceholders = {"PCBDRIVE", "PCBDIR", "PCBNODE",
                                                                     "WCNODEID"};
-  DropFilePaths paths{Upper(TrimBlanks(line)), TrimBlanks(line)};
+  DropFilePaths paths{Upper(Trim(line)), Trim(line)};
   for (std::string_view name : kPlaceholders) {
     const std::string placeholder = "%" + std::string(name) + "%";
     // Upper-casing keeps every length, so a position in one form is the
@@ -83,9 +71,9 @@ NodeConfig ParseNodeConfig(std::string_view text, const Environment& environment
   const DropFilePaths paths = ExpandDropFilePath(lines[0], environment);
   config.dropFilePath = paths.chooser;
   config.dropFileOpenPath = paths.open;
-  config.bbsName = TrimBlanks(lines[1]);
-  config.sysopFirstName = TrimBlanks(lines[2]);
-  config.sysopLastName = TrimBlanks(lines[3]);
+  config.bbsName = Trim(lines[1]);
+  config.sysopFirstName = Trim(lines[2]);
+  config.sysopLastName = Trim(lines[3]);
   config.sysopName = config.sysopFirstName + " " + config.sysopLastName;
   if (lines.size() > 4) {
     config.hasPortLine = true;
