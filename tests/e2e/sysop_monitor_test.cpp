@@ -1,0 +1,126 @@
+// The sysop monitor with real programs: a telnet caller reaches soe through
+// the test launcher (no local terminal, as under a Linux BBS), and the
+// sysop attaches `soewatch 1` in a tmux pane of its own. The sysop sees the
+// caller's screen with the status line, gives time with the arrow key,
+// chats with the caller, detaches; the caller plays on and quits, and the
+// node's socket is gone afterwards.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/e2e_support.h"
+#include "tests/support/session_harness.h"
+
+namespace soe::e2e {
+namespace {
+
+// The minutes left on the status line's second row (after "HOME=Help").
+std::optional<int> MinutesLeftShown(const std::string& screen) {
+  std::stringstream lines(screen);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t help = line.find("HOME=Help");
+    if (help == std::string::npos) continue;
+    std::stringstream rest(line.substr(help + 9));
+    int minutes = 0;
+    if (rest >> minutes) return minutes;
+  }
+  return std::nullopt;
+}
+
+TEST(SysopMonitor, SysopWatchesChatsAndDetachesWhileTheCallerPlaysOn) {
+  if (!ProgramInstalled("tmux") || !ProgramInstalled("telnet"))
+    GTEST_SKIP() << "tmux or telnet is not installed";
+  test::ScratchDir dir;
+  LayOutGameDir(dir.path());
+  SpawnOptions launch;
+  launch.argv = {BuiltProgram("e2e_launcher").string(), BuiltProgram("soe").string(),
+                 dir.path().string(), "Walt Watched"};
+  launch.stdoutPipe = true;
+  launch.environment = {"SOE_CHARSET=utf8"};
+  ChildProcess launcher(launch);
+  const auto portLine = launcher.ReadLine(After(kScreenWait));
+  ASSERT_TRUE(portLine && portLine->rfind("PORT ", 0) == 0) << portLine.value_or("(nothing)");
+
+  TmuxPane caller(dir.path(),
+                  "exec env LANG=C.UTF-8 TERM=ansi telnet 127.0.0.1 " + portLine->substr(5));
+  // The opening screen stays a few seconds, then the log-in asks for a name.
+  ASSERT_TRUE(caller.WaitFor("What name shall the bards sing?")) << caller.Screen();
+
+  // The node's socket: the owner's alone.
+  struct stat socketInfo {};
+  ASSERT_EQ(::lstat((dir / "node1.console").c_str(), &socketInfo), 0);
+  EXPECT_TRUE(S_ISSOCK(socketInfo.st_mode));
+  EXPECT_EQ(socketInfo.st_mode & 0777, 0600u);
+
+  const std::filesystem::path sysopDir = dir / "sysop";  // its own tmux server
+  std::filesystem::create_directories(sysopDir);
+  // The shell stays after soewatch so that its last words stay on the pane.
+  TmuxPane sysop(sysopDir, "env LANG=C.UTF-8 TERM=xterm " +
+                               ShellQuote(BuiltProgram("soewatch").string()) + " -d " +
+                               ShellQuote(dir.path().string()) +
+                               " 1; echo \"soewatch ended: $?\"; exec cat >/dev/null");
+  ASSERT_TRUE(sysop.WaitFor("HOME=Help")) << sysop.Screen();
+  std::string screen = sysop.Screen();
+  EXPECT_NE(screen.find("What name shall the bards sing?"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Walt Watched"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Sagas v2.1"), std::string::npos) << screen;
+  EXPECT_EQ(caller.Screen().find("Sagas v2.1"), std::string::npos)
+      << "the status line is the sysop's";
+
+  // Up arrow: five more minutes for the caller (a minute may pass meanwhile).
+  const auto before = MinutesLeftShown(screen);
+  ASSERT_TRUE(before.has_value()) << screen;
+  sysop.Press("Up");
+  std::optional<int> after;
+  for (const Deadline end = After(kScreenWait); std::chrono::steady_clock::now() < end;) {
+    after = MinutesLeftShown(sysop.Screen());
+    if (after == *before + 5 || after == *before + 4) break;
+    std::this_thread::sleep_for(milliseconds(40));  // polling the pane
+  }
+  EXPECT_TRUE(after == *before + 5 || after == *before + 4) << sysop.Screen();
+
+  // F10: a chat both sides see; only the sysop's ESC ends it.
+  sysop.Press("F10");
+  ASSERT_TRUE(caller.WaitFor("Sysop CHAT active at")) << caller.Screen();
+  sysop.Type("hail knight");
+  sysop.Press("Enter");
+  ASSERT_TRUE(caller.WaitFor("hail knight")) << caller.Screen();
+  caller.Type("hail sysop");
+  caller.Press("Enter");
+  ASSERT_TRUE(sysop.WaitFor("hail sysop")) << sysop.Screen();
+  sysop.Press("Escape");
+  ASSERT_TRUE(caller.WaitFor("Sysop CHAT ended at")) << caller.Screen();
+  ASSERT_TRUE(sysop.WaitFor("Sysop CHAT ended at")) << sysop.Screen();
+  sysop.Press("Enter");
+  ASSERT_TRUE(caller.WaitFor("What name shall the bards sing?")) << caller.Screen();
+  EXPECT_EQ(caller.Screen().find("hail knight"), std::string::npos)
+      << "the screen is as before the chat";
+
+  // Ctrl-] detaches; the game goes on.
+  sysop.Press("C-]");
+  ASSERT_TRUE(sysop.WaitFor("soewatch ended: 0")) << sysop.Screen();
+  EXPECT_NE(sysop.Screen().find("detached from node 1; the game goes on."), std::string::npos)
+      << sysop.Screen();
+
+  caller.Type("sir watched");
+  caller.Press("Enter");
+  ASSERT_TRUE(caller.WaitFor("Sir Watched is the name you want? (Y/N)")) << caller.Screen();
+  caller.Type("y");
+  ASSERT_TRUE(caller.WaitFor("(Any Key to Continue)")) << caller.Screen();
+  caller.Press("Enter");
+  ASSERT_TRUE(caller.WaitFor("What is thy will, knight?")) << caller.Screen();
+  caller.Type("q");
+  ASSERT_TRUE(caller.WaitFor("Connection closed by foreign host.")) << caller.Screen();
+  EXPECT_EQ(launcher.ReadLine(After(kScreenWait)).value_or(""), "CALLER CONNECTED");
+  EXPECT_EQ(launcher.ReadLine(After(kScreenWait)).value_or("(nothing)"), "LAUNCHER OK")
+      << ReadFileBytes(dir / "soe.out");
+  EXPECT_EQ(launcher.WaitForExit(After(kScreenWait)), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "node1.console"));
+}
+
+}  // namespace
+}  // namespace soe::e2e
