@@ -32,12 +32,28 @@ std::optional<int16_t> NextFreePlayerNumber(Game& game) {
   int highest = 0;
   game.OpenPlayerFile();
   game.ScanPlayers([&](int, std::span<const uint8_t> bytes) {
-    highest = std::max(highest, static_cast<int>(PlayerRecord::Decode(bytes).PlayerNumber));
+    highest = std::max(highest, static_cast<int>(PlayerRecordView(bytes).PlayerNumber()));
     return true;
   });
   game.ClosePlayerFile();
   if (highest >= INT16_MAX) return std::nullopt;
   return static_cast<int16_t>(highest + 1);
+}
+
+// The opening screen with the BBS's name, shown for three seconds; keys
+// typed meanwhile are dropped.
+void ShowOpening(Game& game) {
+  game.ShowScreen("open.ans");
+  game.printText = CentredBbsName(game.door.config.bbsName);
+  game.printFg = 15;
+  game.printBg = 1;
+  game.printRow = 22;
+  game.printColumn = 39;
+  game.printCentred = 0;
+  game.PrintText();
+  game.door.Delay(3);
+  game.door.FlushInput(0);
+  game.printBg = 0;
 }
 
 void CreateCounterAtStartUp(Game& game) {
@@ -63,17 +79,7 @@ void Game::Run(const std::vector<std::string>& args) {
     door.user.colorOn = -1;
     door.SetShareRetry(50, 2);
 
-    ShowScreen("open.ans");
-    printText = CentredBbsName(door.config.bbsName);
-    printFg = 15;
-    printBg = 1;
-    printRow = 22;
-    printColumn = 39;
-    printCentred = 0;
-    PrintText();
-    door.Delay(3);
-    door.FlushInput(0);
-    printBg = 0;
+    ShowOpening(*this);
     CreateCounterAtStartUp(*this);
 
     NextStep step = LogIn();
