@@ -83,6 +83,14 @@ bool PtyShell::Start(const std::string& shell, int rows, int cols) {
     CloseAll();
     return false;
   }
+  // Held open here too, so that the terminal does not read as hung up
+  // before the shell has opened its side (or after it closed it early):
+  // the shell's end is told by its exit alone.
+  slave_ = ::open(slavePath, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) {
+    CloseAll();
+    return false;
+  }
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
@@ -116,6 +124,7 @@ bool PtyShell::Finished() {
 
 void PtyShell::HangUp() {
   CloseQuietly(master_);
+  CloseQuietly(slave_);
   if (child_ <= 0) return;
   // The shell leads its own session and process group.
   ::kill(-child_, SIGHUP);
@@ -143,6 +152,7 @@ bool PtyShell::WaitForExit(int milliseconds) {
 
 void PtyShell::CloseAll() {
   CloseQuietly(master_);
+  CloseQuietly(slave_);
   CloseQuietly(exitFd_);
 }
 

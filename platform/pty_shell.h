@@ -37,6 +37,7 @@ class PtyShell {
   bool WaitForExit(int milliseconds);
 
   int master_ = -1;
+  int slave_ = -1;
   int exitFd_ = -1;
   pid_t child_ = -1;
 };

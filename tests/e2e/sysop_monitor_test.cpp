@@ -2,8 +2,8 @@
 // the test launcher (no local terminal, as under a Linux BBS), and the
 // sysop attaches `soewatch 1` in a tmux pane of its own. The sysop sees the
 // caller's screen with the status line, gives time with the arrow key,
-// chats with the caller, detaches; the caller plays on and quits, and the
-// node's socket is gone afterwards.
+// runs a shell, chats with the caller and detaches; the caller plays on and
+// quits, and the node's socket is gone afterwards.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -82,6 +82,20 @@ TEST(SysopMonitor, SysopWatchesChatsAndDetachesWhileTheCallerPlaysOn) {
     std::this_thread::sleep_for(milliseconds(40));  // polling the pane
   }
   EXPECT_TRUE(after == *before + 5 || after == *before + 4) << sysop.Screen();
+
+  // F5: the sysop's shell runs on a terminal of its own, relayed to soewatch,
+  // while the caller is told to wait.
+  sysop.Press("F5");
+  ASSERT_TRUE(caller.WaitFor("Sysop has exited to DOS ...")) << caller.Screen();
+  sysop.Type("echo shell-$((6*7)) on $(tty)");
+  sysop.Press("Enter");
+  ASSERT_TRUE(sysop.WaitFor("shell-42 on /dev/pts/")) << sysop.Screen();
+  sysop.Type("exit");
+  sysop.Press("Enter");
+  ASSERT_TRUE(caller.WaitFor("I'm back. Thanks for waiting!")) << caller.Screen();
+  ASSERT_TRUE(sysop.WaitFor("I'm back. Thanks for waiting!")) << sysop.Screen();
+  sysop.Press("Enter");
+  ASSERT_TRUE(caller.WaitFor("What name shall the bards sing?")) << caller.Screen();
 
   // F10: a chat both sides see; only the sysop's ESC ends it.
   sysop.Press("F10");
