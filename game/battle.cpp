@@ -18,15 +18,9 @@ namespace {
 constexpr int kRow = 5;
 constexpr int kColumn = 24;
 
-void RereadOwnRecord(Game& game) {
-  game.ReopenPlayerFile();
-  game.ReadPlayer(game.CurrentRecord);
-  game.ClosePlayerFile();
-}
-
 NextStep EndSearch(Game& game, std::string_view text) {
   ShowLineAt(game, kRow, kColumn, text);
-  RereadOwnRecord(game);
+  game.ReloadCurrentPlayer();
   game.AnyKeyPause();
   return NextStep::kBackToMainMenu;
 }
@@ -74,7 +68,7 @@ NextStep FightChosen(Game& game, const PlayerRecord& opponent, int recordNumber)
   fight.opponentUserName = opponent.UserName;
   fight.opponentPlayerNumber = opponent.PlayerNumber;
 
-  RereadOwnRecord(game);
+  game.ReloadCurrentPlayer();
   fight.hitThreshold = CheckedAdd<int32_t>(game.record.Experience, fight.thresholdBonus);
   game.record.KnightBattles = CheckedSub<int16_t>(game.record.KnightBattles, 1);
   ShowLineAt(game, kRow, kColumn, "Your opponent is }" + fight.opponentName + "}");

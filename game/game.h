@@ -58,6 +58,9 @@ class Game {
   void WritePlayer(int n);
   void ClosePlayerFile();
   void SaveCurrentPlayer();
+  // Reads the caller's own record back from the file, with what other
+  // nodes did to it meanwhile; the caller is still online.
+  void ReloadCurrentPlayer();
   bool FindPlayer(std::string_view userName);
   bool AliasTaken(std::string_view alias);
   void AppendPlayer();

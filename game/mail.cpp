@@ -248,11 +248,7 @@ NextStep Game::SendMessage() {
       break;
     }
   }
-  // The own record comes back from the file, with what other nodes did
-  // to it meanwhile.
-  ReopenPlayerFile();
-  ReadPlayer(CurrentRecord);
-  ClosePlayerFile();
+  ReloadCurrentPlayer();
 
   printRow = 5;
   printColumn = 23;

@@ -119,6 +119,13 @@ void Game::SaveCurrentPlayer() {
   ClosePlayerFile();
 }
 
+void Game::ReloadCurrentPlayer() {
+  ReopenPlayerFile();
+  ReadPlayer(CurrentRecord);
+  record.Online = 'Y';
+  ClosePlayerFile();
+}
+
 void Game::ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>& visit) const {
   ForEachBlock(*playerFile_, PlayerCount(), [&](int first, const std::vector<uint8_t>& block) {
     const int inBlock = static_cast<int>(block.size() / kPlayerRecordSize);

@@ -115,10 +115,7 @@ NextStep Game::ShowRankings() {
     ++lines;
   }
 
-  ReopenPlayerFile();
-  ReadPlayer(CurrentRecord);
-  record.Online = 'Y';
-  ClosePlayerFile();
+  ReloadCurrentPlayer();
   AnyKeyPause();
   return NextStep::kBackToMainMenu;
 }
