@@ -2,6 +2,8 @@
 // terminal) reaches soe through the test launcher's DOOR32.SYS: creates a
 // knight, battles a knight prepared in player.dat and quits. The pane must
 // show what a caller sees, and the files must hold the battle's outcome.
+// Who lands the blows in a knight battle is decided by experience and gear,
+// not by chance, so the prepared knight's gear decides who falls.
 
 #include <gtest/gtest.h>
 
@@ -40,12 +42,21 @@ std::string FightToTheEnd(TmuxPane& pane) {
   return pane.Screen();
 }
 
-TEST(TelnetCaller, CreatesAKnightFightsABattleAndQuits) {
+struct Matchup {
+  const char* name;
+  int16_t foeGearBonus;
+  bool callerWins;
+};
+
+class TelnetCaller : public ::testing::TestWithParam<Matchup> {};
+
+TEST_P(TelnetCaller, CreatesAKnightFightsABattleAndQuits) {
   if (!ProgramInstalled("tmux") || !ProgramInstalled("telnet")) GTEST_SKIP() << "tmux or telnet is not installed";
   test::ScratchDir dir;
   LayOutGameDir(dir.path());
   PlayerRecord foe = PlayerRecord::NewCharacter("Old Foe", "Grendel", 1);
   foe.Gold = kFoeGold;
+  foe.GearBonus = GetParam().foeGearBonus;
   WritePlayers(dir / "player.dat", {foe});
 
   SpawnOptions launch;
@@ -84,8 +95,9 @@ TEST(TelnetCaller, CreatesAKnightFightsABattleAndQuits) {
   pane.Type("y");
   ASSERT_TRUE(pane.WaitFor("Your opponent is Grendel")) << pane.Screen();
   screen = FightToTheEnd(pane);
-  const bool won = screen.find("You have Killed Grendel") != std::string::npos;
-  ASSERT_TRUE(won || screen.find("You have been Killed by Grendel") != std::string::npos) << screen;
+  const bool won = GetParam().callerWins;
+  ASSERT_NE(screen.find(won ? "You have Killed Grendel" : "You have been Killed by Grendel"), std::string::npos)
+      << screen;
 
   ASSERT_TRUE(pane.WaitFor("(Any Key to Continue)")) << pane.Screen();
   pane.Press("Enter");
@@ -111,6 +123,8 @@ TEST(TelnetCaller, CreatesAKnightFightsABattleAndQuits) {
   EXPECT_EQ(lancelot.Gold + grendel.Gold, kFoeGold + PlayerRecord::NewCharacter("", "", 0).Gold);
   EXPECT_EQ(grendel.Dead, won ? 'Y' : 'N');
   EXPECT_EQ(lancelot.Dead, won ? 'N' : 'Y');
+  // One side lands every blow: the winner is never hit.
+  EXPECT_EQ(lancelot.Health, won ? 100 : 0);
   if (won) {
     EXPECT_EQ(grendel.Gold, kFoeGold - kFoeGold * 3 / 10);
   }
@@ -121,6 +135,10 @@ TEST(TelnetCaller, CreatesAKnightFightsABattleAndQuits) {
   EXPECT_EQ(mailbox.messages[0].lines[0], "Lancelot");
   EXPECT_NE(mailbox.messages[0].lines[5].find("attacked"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Battles, TelnetCaller,
+                         ::testing::Values(Matchup{"CallerWins", 0, true}, Matchup{"CallerFalls", 10, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace soe::e2e
