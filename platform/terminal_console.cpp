@@ -12,21 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/key_decoder.h"
+#include "platform/posix_io.h"
 #include "platform/screen_renderer.h"
 
 namespace soe {
 
 namespace {
 
-// Calls `call` again while it fails with EINTR.
-template <typename F>
-auto RetryOnInterrupt(F&& call) {
-  for (;;) {
-    auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
-  }
-}
+using posix::RetryOnInterrupt;
 
 // How long the rest of a key sequence may take after its ESC.
 constexpr int kEscapeWaitMilliseconds = 50;
@@ -62,7 +57,8 @@ int OpenOwnTerminal(bool localRun) {
 }
 
 bool SameFile(int a, int b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return false;
   if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -74,19 +70,6 @@ termios RawMode(termios mode) {
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   return mode;
-}
-
-// The signals the shell starts with: as for any program the sysop runs.
-void ResetSignalsForChild() {
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP}) {
-    ::sigaction(sig, &byDefault, nullptr);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 class DetachedConsole : public ConsoleTerminal {
@@ -206,8 +189,8 @@ class TtyConsole : public ConsoleTerminal {
     wroteAnything_ = wroteAnything_ || !bytes.empty();
     size_t sent = 0;
     while (sent < bytes.size() && fd_ >= 0) {
-      const ssize_t n = RetryOnInterrupt(
-          [&] { return ::write(fd_, bytes.data() + sent, bytes.size() - sent); });
+      const ssize_t n =
+          RetryOnInterrupt([&] { return ::write(fd_, bytes.data() + sent, bytes.size() - sent); });
       if (n > 0) {
         sent += static_cast<size_t>(n);
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -223,7 +206,8 @@ class TtyConsole : public ConsoleTerminal {
     const std::string shell = shell_.empty() ? kDefaultShell : shell_;
     std::vector<char*> argv{const_cast<char*>(shell.c_str()), nullptr};
     // As system() does: the sysop's Ctrl-C in the shell is the shell's.
-    struct sigaction ignore {}, oldInt {}, oldQuit {};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGINT, &ignore, &oldInt);
@@ -305,6 +289,8 @@ std::unique_ptr<ConsoleTerminal> OpenLocalConsole(const Environment& environment
   return std::make_unique<TtyConsole>(fd, environment.Get("SHELL").value_or(""), provisional);
 }
 
-std::unique_ptr<ConsoleTerminal> MakeDetachedConsole() { return std::make_unique<DetachedConsole>(); }
+std::unique_ptr<ConsoleTerminal> MakeDetachedConsole() {
+  return std::make_unique<DetachedConsole>();
+}
 
 }  // namespace soe
