@@ -25,8 +25,31 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Row {
-  std::string figure, measured, baseline, ratio, goal, met;
+  std::string id, figure, measured, baseline, ratio, goal, met;
 };
+
+// The figures the issues ask for, in the order the table shows them; one
+// that no benchmark printed is shown as not measured.
+constexpr const char* kExpected[] = {
+    "idle_input_cpu",     "print_bytes_per_second", "login_last_record", "login_last_record_quiet",
+    "rankings_full_file", "maintenance_pass",       "soe_peak_memory",
+};
+
+// Expected figures first, in their order, then any others as they came.
+std::vector<Row> InTableOrder(const std::vector<Row>& rows) {
+  std::vector<Row> ordered;
+  for (const char* id : kExpected) {
+    const auto found =
+        std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id == id; });
+    ordered.push_back(found != rows.end() ? *found
+                                          : Row{id, id, "not measured", "-", "-", "-", "no"});
+  }
+  for (const Row& row : rows) {
+    if (std::find(std::begin(kExpected), std::end(kExpected), row.id) == std::end(kExpected))
+      ordered.push_back(row);
+  }
+  return ordered;
+}
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields;
@@ -50,6 +73,7 @@ std::string Number(double value) {
 bool ParseFigure(const std::string& line, Row& row) {
   const std::vector<std::string> f = SplitTabs(line);
   if (f.size() != 9 || f[0] != soe::bench::kLineTag) return false;
+  row.id = f[1];
   row.figure = f[2];
   row.measured = Number(std::stod(f[3])) + " " + f[4];
   row.baseline = f[5];
@@ -85,7 +109,7 @@ bool RunBenchmark(const fs::path& program, std::vector<Row>& rows) {
 
 std::string Table(const std::vector<Row>& rows) {
   const std::vector<Row> all = [&] {
-    std::vector<Row> r{{"Figure", "Measured", "Baseline", "Ratio", "Goal", "Met"}};
+    std::vector<Row> r{{"", "Figure", "Measured", "Baseline", "Ratio", "Goal", "Met"}};
     r.insert(r.end(), rows.begin(), rows.end());
     return r;
   }();
@@ -163,7 +187,7 @@ int main(int argc, char** argv) {
   std::ostringstream report;
   report << "# Benchmark results\n\n"
          << "Measured by `make bench` on " << UtcNow() << ", on " << Machine() << ".\n\n"
-         << Table(rows) << "\n"
+         << Table(InTableOrder(rows)) << "\n"
          << "Ratio: the measured figure over its baseline. Times are the fastest of\n"
          << "several runs over a 32767-record player.dat in the page cache; idle CPU\n"
          << "is one 30-second wait on the real clock; peak memory is soe's own,\n"

@@ -26,7 +26,7 @@ struct Figure {
 
 inline void PrintFigure(const Figure& f) {
   const char* met = !f.met ? "-" : *f.met ? "yes" : "no";
-  std::printf("%s\t%s\t%s\t%.6g\t%s\t%s\t%.6g\t%s\t%s\n", kLineTag, f.id.c_str(), f.figure.c_str(),
+  std::printf("%s\t%s\t%s\t%.9g\t%s\t%s\t%.9g\t%s\t%s\n", kLineTag, f.id.c_str(), f.figure.c_str(),
               f.value, f.unit.c_str(), f.baseline.c_str(), f.ratio, f.goal.c_str(), met);
   std::fflush(stdout);
 }

@@ -129,6 +129,31 @@ def drop_file_seeds():
         write("drop_files", name, drop(1) + bytes(rec))
 
 
+# The file-reading target: the same files laid out in a node directory.
+# Header: format, options (PCBOARD.DAT names the user file); parts are
+# separated by 0x1E: drop file, PCBOARD.DAT, user file, file beside.
+def drop_file_reading_seeds():
+    folder = HERE / "corpus" / "drop_files"
+    pcboard_dat = lines(["x"] * 119)
+    beside_door_sys = (folder / "door_sys_crlf").read_bytes()[4:]
+    pcboard_sys = (folder / "pcboard_sys").read_bytes()[4:]
+    user_file = b"o" * 400 + pcboard_sys[128:]
+    for seed in sorted(folder.iterdir()):
+        if seed.name.startswith("found_"):
+            continue
+        data = seed.read_bytes()
+        file = data[4:]
+        beside = b""
+        if data[0] == 0:  # PCBOARD.SYS: its record, the caller second in the user file
+            file = file[:128]
+        elif data[0] == 1:
+            beside = pcboard_sys[:128]
+        elif data[0] == 6:
+            beside = beside_door_sys
+        parts = [file, pcboard_dat, user_file, beside]
+        write("drop_file_reading", seed.name, bytes([data[0], 1]) + b"\x1e".join(parts))
+
+
 def local_screen_seeds():
     esc = "\x1b["
     write("local_screen", "colours_and_moves", b"\x01" + (
@@ -166,6 +191,7 @@ def key_decoder_seeds():
 
 if __name__ == "__main__":
     drop_file_seeds()
+    drop_file_reading_seeds()
     local_screen_seeds()
     telnet_seeds()
     key_decoder_seeds()
