@@ -31,7 +31,7 @@ using soe::posix::RetryOnInterrupt;
 
 // Ctrl-] detaches, as in telnet: no sysop key and no game key uses it.
 constexpr unsigned char kDetachKey = 0x1d;
-constexpr int kHighestNode = 9999;
+constexpr int kHighestNode = 32767;  // the drop files' 16-bit node number
 // Keys the node has not taken yet; beyond this the sysop is typing into a
 // node that is not reading, and further keys are dropped.
 constexpr size_t kMaxKeysWaiting = 64 * 1024;
@@ -63,7 +63,7 @@ struct WatchArguments {
 std::optional<int> ParseNode(std::string_view text) {
   int node = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), node);
-  if (error != std::errc() || end != text.data() + text.size() || node < 1 || node > kHighestNode)
+  if (error != std::errc() || end != text.data() + text.size() || node < 0 || node > kHighestNode)
     return std::nullopt;
   return node;
 }

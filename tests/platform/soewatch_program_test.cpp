@@ -190,7 +190,7 @@ TEST_F(Soewatch, HelpNamesTheDetachKeyAndAnUnknownCommandLineIsRefused) {
   EXPECT_NE(help.ReadUntil("Ctrl-] to detach").find("Usage: soewatch"), std::string::npos);
   EXPECT_EQ(help.WaitForExit(), 0);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"x"}, {"0"}, {"3", "4"}, {"-d"}}) {
+       {std::vector<std::string>{}, {"x"}, {"40000"}, {"3", "4"}, {"-d"}}) {
     SoewatchOnATerminal wrong(args);
     EXPECT_NE(wrong.ReadUntil("Usage").find("Usage"), std::string::npos);
     EXPECT_EQ(wrong.WaitForExit(), 2);
