@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "game/records/mailbox.h"
@@ -42,75 +43,98 @@ std::string FightToTheEnd(TmuxPane& pane) {
   return pane.Screen();
 }
 
+// One call: player.dat holds Grendel, the launcher waits for the caller,
+// telnet connects from a tmux pane.
+class TelnetCall : public ::testing::Test {
+ protected:
+  void Connect(int16_t foeGearBonus) {
+    if (!ProgramInstalled("tmux") || !ProgramInstalled("telnet")) GTEST_SKIP() << "tmux or telnet is not installed";
+    LayOutGameDir(dir.path());
+    PlayerRecord foe = PlayerRecord::NewCharacter("Old Foe", "Grendel", 1);
+    foe.Gold = kFoeGold;
+    foe.GearBonus = foeGearBonus;
+    WritePlayers(dir / "player.dat", {foe});
+
+    SpawnOptions launch;
+    launch.argv = {BuiltProgram("e2e_launcher").string(), BuiltProgram("soe").string(), dir.path().string(),
+                   "Tess Telnet"};
+    launch.stdoutPipe = true;
+    // Today's terminals: the caller is sent UTF-8.
+    launch.environment = {"SOE_CHARSET=utf8"};
+    launcher = std::make_unique<ChildProcess>(launch);
+    const auto portLine = launcher->ReadLine(After(kScreenWait));
+    ASSERT_TRUE(portLine && portLine->rfind("PORT ", 0) == 0) << portLine.value_or("(nothing)");
+    pane = std::make_unique<TmuxPane>(dir.path(),
+                                      "exec env LANG=C.UTF-8 TERM=ansi telnet 127.0.0.1 " + portLine->substr(5));
+  }
+
+  // From the opening screen to the main menu with a new knight, Lancelot.
+  void CreateKnight() {
+    ASSERT_TRUE(pane->WaitFor("a door game of knights, gold and glory")) << pane->Screen();
+    const std::string screen = pane->Screen();
+    EXPECT_NE(screen.find("▄▀▀▀ ▄▀▀▄"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Sagas Test BBS"), std::string::npos) << screen;
+    // The sysop's status line is never sent to the caller.
+    EXPECT_EQ(screen.find("Sagas v2.1"), std::string::npos) << screen;
+
+    pane->Press("Enter");
+    ASSERT_TRUE(pane->WaitFor("What name shall the bards sing?")) << pane->Screen();
+    pane->Type("lancelot");
+    pane->Press("Enter");
+    ASSERT_TRUE(pane->WaitFor("Lancelot is the name you want? (Y/N)")) << pane->Screen();
+    pane->Type("y");
+    ASSERT_TRUE(pane->WaitFor("(Any Key to Continue)")) << pane->Screen();
+    pane->Press("Enter");
+    ASSERT_TRUE(pane->WaitFor("What is thy will, knight?")) << pane->Screen();
+  }
+
+  // The launcher's own verdict on the files, after soe has ended.
+  void ExpectLauncherSatisfied() {
+    EXPECT_EQ(launcher->ReadLine(After(kScreenWait)).value_or(""), "CALLER CONNECTED");
+    EXPECT_EQ(launcher->ReadLine(After(kScreenWait)).value_or("(nothing)"), "LAUNCHER OK")
+        << ReadFileBytes(dir / "soe.out");
+    EXPECT_EQ(launcher->WaitForExit(After(kScreenWait)), 0);
+  }
+
+  test::ScratchDir dir;
+  std::unique_ptr<ChildProcess> launcher;
+  std::unique_ptr<TmuxPane> pane;
+};
+
 struct Matchup {
   const char* name;
   int16_t foeGearBonus;
   bool callerWins;
 };
 
-class TelnetCaller : public ::testing::TestWithParam<Matchup> {};
+class TelnetBattle : public TelnetCall, public ::testing::WithParamInterface<Matchup> {};
 
-TEST_P(TelnetCaller, CreatesAKnightFightsABattleAndQuits) {
-  if (!ProgramInstalled("tmux") || !ProgramInstalled("telnet")) GTEST_SKIP() << "tmux or telnet is not installed";
-  test::ScratchDir dir;
-  LayOutGameDir(dir.path());
-  PlayerRecord foe = PlayerRecord::NewCharacter("Old Foe", "Grendel", 1);
-  foe.Gold = kFoeGold;
-  foe.GearBonus = GetParam().foeGearBonus;
-  WritePlayers(dir / "player.dat", {foe});
+TEST_P(TelnetBattle, CreatesAKnightFightsABattleAndQuits) {
+  ASSERT_NO_FATAL_FAILURE(Connect(GetParam().foeGearBonus));
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(CreateKnight());
 
-  SpawnOptions launch;
-  launch.argv = {BuiltProgram("e2e_launcher").string(), BuiltProgram("soe").string(), dir.path().string(),
-                 "Tess Telnet"};
-  launch.stdoutPipe = true;
-  // Today's terminals: the caller is sent UTF-8.
-  launch.environment = {"SOE_CHARSET=utf8"};
-  ChildProcess launcher(launch);
-  const auto portLine = launcher.ReadLine(After(kScreenWait));
-  ASSERT_TRUE(portLine && portLine->rfind("PORT ", 0) == 0) << portLine.value_or("(nothing)");
-
-  TmuxPane pane(dir.path(), "exec env LANG=C.UTF-8 TERM=ansi telnet 127.0.0.1 " + portLine->substr(5));
-  ASSERT_TRUE(pane.WaitFor("a door game of knights, gold and glory")) << pane.Screen();
-  std::string screen = pane.Screen();
-  EXPECT_NE(screen.find("▄▀▀▀ ▄▀▀▄"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Sagas Test BBS"), std::string::npos) << screen;
-  // The sysop's status line is never sent to the caller.
-  EXPECT_EQ(screen.find("Sagas v2.1"), std::string::npos) << screen;
-
-  pane.Press("Enter");
-  ASSERT_TRUE(pane.WaitFor("What name shall the bards sing?")) << pane.Screen();
-  pane.Type("lancelot");
-  pane.Press("Enter");
-  ASSERT_TRUE(pane.WaitFor("Lancelot is the name you want? (Y/N)")) << pane.Screen();
-  pane.Type("y");
-  ASSERT_TRUE(pane.WaitFor("(Any Key to Continue)")) << pane.Screen();
-  pane.Press("Enter");
-  ASSERT_TRUE(pane.WaitFor("What is thy will, knight?")) << pane.Screen();
-
-  pane.Type("b");
-  ASSERT_TRUE(pane.WaitFor("Name the knight to battle:")) << pane.Screen();
-  pane.Type("gren");
-  pane.Press("Enter");
-  ASSERT_TRUE(pane.WaitFor("Do you wish to battle Grendel? (Y/n)")) << pane.Screen();
-  pane.Type("y");
-  ASSERT_TRUE(pane.WaitFor("Your opponent is Grendel")) << pane.Screen();
-  screen = FightToTheEnd(pane);
+  pane->Type("b");
+  ASSERT_TRUE(pane->WaitFor("Name the knight to battle:")) << pane->Screen();
+  pane->Type("gren");
+  pane->Press("Enter");
+  ASSERT_TRUE(pane->WaitFor("Do you wish to battle Grendel? (Y/n)")) << pane->Screen();
+  pane->Type("y");
+  ASSERT_TRUE(pane->WaitFor("Your opponent is Grendel")) << pane->Screen();
+  const std::string screen = FightToTheEnd(*pane);
   const bool won = GetParam().callerWins;
   ASSERT_NE(screen.find(won ? "You have Killed Grendel" : "You have been Killed by Grendel"), std::string::npos)
       << screen;
 
-  ASSERT_TRUE(pane.WaitFor("(Any Key to Continue)")) << pane.Screen();
-  pane.Press("Enter");
+  ASSERT_TRUE(pane->WaitFor("(Any Key to Continue)")) << pane->Screen();
+  pane->Press("Enter");
   if (won) {
-    ASSERT_TRUE(pane.WaitFor("What is thy will, knight?")) << pane.Screen();
-    pane.Type("q");
+    ASSERT_TRUE(pane->WaitFor("What is thy will, knight?")) << pane->Screen();
+    pane->Type("q");
   }
   // The door ends the call: the client sees the connection close.
-  ASSERT_TRUE(pane.WaitFor("Connection closed by foreign host.")) << pane.Screen();
-  EXPECT_EQ(launcher.ReadLine(After(kScreenWait)).value_or(""), "CALLER CONNECTED");
-  EXPECT_EQ(launcher.ReadLine(After(kScreenWait)).value_or("(nothing)"), "LAUNCHER OK")
-      << ReadFileBytes(dir / "soe.out");
-  EXPECT_EQ(launcher.WaitForExit(After(kScreenWait)), 0);
+  ASSERT_TRUE(pane->WaitFor("Connection closed by foreign host.")) << pane->Screen();
+  ExpectLauncherSatisfied();
 
   const auto players = ReadPlayers(dir / "player.dat");
   ASSERT_EQ(players.size(), 2u);
@@ -136,9 +160,30 @@ TEST_P(TelnetCaller, CreatesAKnightFightsABattleAndQuits) {
   EXPECT_NE(mailbox.messages[0].lines[5].find("attacked"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Battles, TelnetCaller,
+INSTANTIATE_TEST_SUITE_P(Outcomes, TelnetBattle,
                          ::testing::Values(Matchup{"CallerWins", 0, true}, Matchup{"CallerFalls", 10, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The caller leaves without quitting: telnet's own "quit" closes the
+// connection under the waiting main menu, and the door must notice.
+TEST_F(TelnetCall, ACallerWhoClosesTheClientIsSavedOutOfTheGame) {
+  ASSERT_NO_FATAL_FAILURE(Connect(0));
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(CreateKnight());
+  ASSERT_EQ(ReadPlayers(dir / "player.dat").at(1).Online, 'Y');
+
+  pane->Press("C-]");
+  ASSERT_TRUE(pane->WaitFor("telnet>")) << pane->Screen();
+  pane->Type("quit");
+  pane->Press("Enter");
+  ExpectLauncherSatisfied();
+
+  const auto players = ReadPlayers(dir / "player.dat");
+  ASSERT_EQ(players.size(), 2u);
+  EXPECT_EQ(players[1].Alias, "Lancelot");
+  EXPECT_EQ(players[1].Online, 'N');
+  EXPECT_EQ(players[1].Dead, 'N');
+}
 
 }  // namespace
 }  // namespace soe::e2e
