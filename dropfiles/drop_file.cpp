@@ -30,6 +30,8 @@ namespace {
 
 constexpr size_t kUserinfoNameLength = 12;
 constexpr size_t kDorinfoWindow = 12;
+// Never assigned to a format; written back as GTUSER.BBS is: not at all.
+constexpr int kUnassignedType = 5;
 
 struct NameTest {
   std::string_view tail;
@@ -59,54 +61,61 @@ int FirstMatch(std::span<const NameTest> tests, std::string_view path) {
   return dropfile::kNone;
 }
 
-// The text readers, each from its lines.
-void ParseTextDropFile(int type, const TextDropFile& file, std::string_view upperPath,
-                       const WallTime& now, NodeConfig& config, DoorUser& user) {
-  switch (type) {
-    case dropfile::kDoorSys:
-      ReadDoorSys(file, now, user);
-      break;
-    case dropfile::kDoor32Sys:
-      ReadDoor32Sys(file, now, user);
-      break;
-    case dropfile::kCallinfoBbs:
-      ReadCallinfoBbs(file, user);
-      break;
-    case dropfile::kDorinfoDef:
-      ReadDorinfoDef(file, upperPath, now, user);
-      break;
-    case dropfile::kSfdoorsDat:
-      ReadSfdoorsDat(file, now, user);
-      break;
-    case dropfile::kUserinfoDat:
-      ReadUserinfoDat(file, user);
-      break;
-    case dropfile::kGtuserBbs:
-      ReadGtuserBbs(file, config, now, user);
-      break;
-    case dropfile::kTribbsSys:
-      ReadTribbsSys(file, now, config, user);
-      break;
-    default:
-      break;
-  }
-}
+// What a text reader may need besides the file's lines.
+struct TextReadInputs {
+  std::string_view upperPath;
+  const WallTime& now;
+  NodeConfig& config;
+};
 
+// One text format: how many lines it has, the location code of its read
+// errors, its reader, and its writer (nullptr when the BBS reads nothing
+// back).
 struct TextFormat {
   int type;
   size_t lines;
   int location;
+  void (*read)(const TextDropFile& file, const TextReadInputs& in, DoorUser& user);
+  std::vector<std::string> (*write)(const DoorUser& user, const NodeConfig& config, int left);
 };
 
 constexpr std::array<TextFormat, 8> kTextFormats = {{
-    {dropfile::kDoorSys, kDoorSysLines, kDoorSysLocation},
-    {dropfile::kDoor32Sys, kDoor32SysLines, kDoor32SysLocation},
-    {dropfile::kCallinfoBbs, kCallinfoBbsLines, kCallinfoBbsLocation},
-    {dropfile::kDorinfoDef, kDorinfoDefLines, kDorinfoDefLocation},
-    {dropfile::kSfdoorsDat, kSfdoorsDatLines, kSfdoorsDatLocation},
-    {dropfile::kUserinfoDat, kUserinfoDatLines, kUserinfoDatLocation},
-    {dropfile::kGtuserBbs, kGtuserBbsLines, kGtuserBbsLocation},
-    {dropfile::kTribbsSys, kTribbsSysLines, kTribbsSysLocation},
+    {dropfile::kDoorSys, kDoorSysLines, kDoorSysLocation,
+     [](const TextDropFile& f, const TextReadInputs& in, DoorUser& u) {
+       ReadDoorSys(f, in.now, u);
+     },
+     [](const DoorUser& u, const NodeConfig&, int left) { return DoorSysLines(u, left); }},
+    {dropfile::kDoor32Sys, kDoor32SysLines, kDoor32SysLocation,
+     [](const TextDropFile& f, const TextReadInputs& in, DoorUser& u) {
+       ReadDoor32Sys(f, in.now, u);
+     },
+     nullptr},
+    {dropfile::kCallinfoBbs, kCallinfoBbsLines, kCallinfoBbsLocation,
+     [](const TextDropFile& f, const TextReadInputs&, DoorUser& u) { ReadCallinfoBbs(f, u); },
+     [](const DoorUser& u, const NodeConfig&, int left) { return CallinfoBbsLines(u, left); }},
+    {dropfile::kDorinfoDef, kDorinfoDefLines, kDorinfoDefLocation,
+     [](const TextDropFile& f, const TextReadInputs& in, DoorUser& u) {
+       ReadDorinfoDef(f, in.upperPath, in.now, u);
+     },
+     [](const DoorUser& u, const NodeConfig&, int left) { return DorinfoDefLines(u, left); }},
+    {dropfile::kSfdoorsDat, kSfdoorsDatLines, kSfdoorsDatLocation,
+     [](const TextDropFile& f, const TextReadInputs& in, DoorUser& u) {
+       ReadSfdoorsDat(f, in.now, u);
+     },
+     [](const DoorUser& u, const NodeConfig&, int left) { return SfdoorsDatLines(u, left); }},
+    {dropfile::kUserinfoDat, kUserinfoDatLines, kUserinfoDatLocation,
+     [](const TextDropFile& f, const TextReadInputs&, DoorUser& u) { ReadUserinfoDat(f, u); },
+     [](const DoorUser& u, const NodeConfig&, int left) { return UserinfoDatLines(u, left); }},
+    {dropfile::kGtuserBbs, kGtuserBbsLines, kGtuserBbsLocation,
+     [](const TextDropFile& f, const TextReadInputs& in, DoorUser& u) {
+       ReadGtuserBbs(f, in.config, in.now, u);
+     },
+     nullptr},
+    {dropfile::kTribbsSys, kTribbsSysLines, kTribbsSysLocation,
+     [](const TextDropFile& f, const TextReadInputs& in, DoorUser& u) {
+       ReadTribbsSys(f, in.now, in.config, u);
+     },
+     [](const DoorUser& u, const NodeConfig& c, int left) { return TribbsSysLines(u, c, left); }},
 }};
 
 const TextFormat* TextFormatOf(int type) {
@@ -121,7 +130,7 @@ void ReadTextFormat(const TextFormat& format, const std::filesystem::path& path,
                     DoorUser& user) {
   user.dropFileType = static_cast<int16_t>(format.type);
   const TextDropFile file = ReadTextDropFile(path, format.lines, format.location, context);
-  ParseTextDropFile(format.type, file, upperPath, context.clock.Now(), config, user);
+  format.read(file, {upperPath, context.clock.Now(), config}, user);
   user.image.path = path;
 }
 
@@ -189,31 +198,12 @@ void WriteDropFile(const DoorUser& user, const NodeConfig& config, int minutesLe
     case dropfile::kUsersSys:
       WriteUsersSysFiles(user, left, sysopTimeAdjust, context.clock.Now());
       return;
-    case dropfile::kDoorSys:
-      WriteLines(user, DoorSysLines(user, left));
+    case kUnassignedType:
       return;
-    case dropfile::kCallinfoBbs:
-      WriteLines(user, CallinfoBbsLines(user, left));
-      return;
-    case dropfile::kDorinfoDef:
-      WriteLines(user, DorinfoDefLines(user, left));
-      return;
-    case dropfile::kSfdoorsDat:
-      WriteLines(user, SfdoorsDatLines(user, left));
-      return;
-    case dropfile::kUserinfoDat:
-      WriteLines(user, UserinfoDatLines(user, left));
-      return;
-    case dropfile::kTribbsSys:
-      WriteLines(user, TribbsSysLines(user, config, left));
-      return;
-    case 5:  // never assigned; treated as GTUSER.BBS
-    case dropfile::kGtuserBbs:
-    case dropfile::kDoor32Sys:
-      return;
-    default:
-      throw UnknownDropFileType{};
   }
+  const TextFormat* format = TextFormatOf(user.dropFileType);
+  if (format == nullptr) throw UnknownDropFileType{};
+  if (format->write != nullptr) WriteLines(user, format->write(user, config, left));
 }
 
 void ParseDropFileBytes(int type, std::span<const uint8_t> bytes, std::string_view upperPath,
@@ -223,7 +213,7 @@ void ParseDropFileBytes(int type, std::span<const uint8_t> bytes, std::string_vi
   } else if (type == dropfile::kUsersSys) {
     ReadUsersSysRecord(bytes, user);
   } else if (const TextFormat* format = TextFormatOf(type)) {
-    ParseTextDropFile(type, SplitDropFileLines(bytes, format->lines), upperPath, now, config, user);
+    format->read(SplitDropFileLines(bytes, format->lines), {upperPath, now, config}, user);
   }
   Normalise(user);
 }
