@@ -1,9 +1,8 @@
 // The sysop's keys at the local keyboard.
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
+#include "dropfiles/conversions.h"
 #include "framework/door_session.h"
 #include "platform/console.h"
 
@@ -14,14 +13,9 @@ constexpr int kTimeStep = 5;
 
 // The sysop's adjustments saturate instead of wrapping: a key held down
 // must never turn a time bonus into a penalty.
-int16_t Saturated16(long value) {
-  return static_cast<int16_t>(std::clamp<long>(value, std::numeric_limits<int16_t>::min(),
-                                               std::numeric_limits<int16_t>::max()));
-}
-
-int32_t Saturated32(long long value) {
-  return static_cast<int32_t>(std::clamp<long long>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+template <typename T>
+T SaturatingAdd(T value, long long step) {
+  return ClampTo<T>(static_cast<long long>(value) + step);
 }
 
 void Toggle(int16_t& flag) { flag = flag != 0 ? 0 : -1; }
@@ -31,19 +25,19 @@ void Toggle(int16_t& flag) { flag = flag != 0 ? 0 : -1; }
 void DoorSession::HandleSysopKey(int code) {
   switch (code) {
     case key::kUp:
-      sysopTimeAdjust = Saturated16(static_cast<long>(sysopTimeAdjust) - kTimeStep);
+      sysopTimeAdjust = SaturatingAdd(sysopTimeAdjust, -kTimeStep);
       StatusLine();
       break;
     case key::kDown:
-      sysopTimeAdjust = Saturated16(static_cast<long>(sysopTimeAdjust) + kTimeStep);
+      sysopTimeAdjust = SaturatingAdd(sysopTimeAdjust, kTimeStep);
       StatusLine();
       break;
     case key::kRight:
-      user.securityLevel = Saturated32(static_cast<long long>(user.securityLevel) + 1);
+      user.securityLevel = SaturatingAdd(user.securityLevel, 1);
       StatusLine();
       break;
     case key::kLeft:
-      user.securityLevel = Saturated32(static_cast<long long>(user.securityLevel) - 1);
+      user.securityLevel = SaturatingAdd(user.securityLevel, -1);
       StatusLine();
       break;
     case key::kHome:
