@@ -35,6 +35,7 @@ check "every screen" test "$(ls "$game/ANSI" | wc -l)" -eq "$(ls "$source_dir/as
 check "an empty MAIL directory" test -d "$game/MAIL"
 check "knights.dat" cmp -s "$game/knights.dat" "$source_dir/assets/knights.dat"
 check "a sample node configuration" cmp -s "$game/NODE1.CFG" "$source_dir/assets/NODE1.CFG"
+check "Synchronet's installer file" cmp -s "$game/install-xtrn.ini" "$source_dir/assets/install-xtrn.ini"
 check "no player file is made" test ! -e "$game/player.dat"
 
 # A game that has been played, and a sysop who has set up the node.
