@@ -24,6 +24,9 @@ inline constexpr int kUserinfoDat = 8;
 inline constexpr int kGtuserBbs = 9;
 inline constexpr int kTribbsSys = 10;
 inline constexpr int kDoor32Sys = 11;
+
+// PCBOARD.SYS and USERS.SYS: the formats that carry the sysop flag.
+inline constexpr bool IsPcboardFamily(int type) { return type == kPcboardSys || type == kUsersSys; }
 }  // namespace dropfile
 
 // What the reader saw, held so that the write-back can give back every

@@ -13,8 +13,6 @@ constexpr Attribute kNode{14, 4, false};  // yellow on red
 constexpr Attribute kFlag{0, 7, true};    // blinking black on white
 constexpr Attribute kText{15, 0, false};
 
-bool IsPcboardType(int type) { return type == 1 || type == 2; }
-
 std::string RightAligned(int value, size_t width) {
   std::string text = std::to_string(value);
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -83,7 +81,8 @@ void DoorSession::DrawStatusRow24() {
 
   screen_.PutText(24, FigureColumn(user.minutesUsed),
                   RightAligned(user.minutesUsed, FigureWidth(user.minutesUsed)), kBar);
-  if (IsPcboardType(user.dropFileType)) screen_.PutText(24, 74, user.sysopFlagText, kFlag);
+  if (dropfile::IsPcboardFamily(user.dropFileType))
+    screen_.PutText(24, 74, user.sysopFlagText, kFlag);
   screen_.PutText(24, 75, user.logonTime, kBar);
 }
 
@@ -113,7 +112,7 @@ void DoorSession::HelpLine() {
   BeginSysopRows();
   const int afterNode = PutNodeNumber();
   const std::string keys =
-      IsPcboardType(user.dropFileType)
+      dropfile::IsPcboardFamily(user.dropFileType)
           ? "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
             "\x1b = Level-"
           : " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "

@@ -82,8 +82,7 @@ void DoorSession::ToggleAndShowHelp(int16_t& flag) {
 
 void DoorSession::ToggleSysopFlag(std::string_view letter) {
   // Only the PCBoard formats carry the sysop flag back to the BBS.
-  if (user.dropFileType != dropfile::kPcboardSys && user.dropFileType != dropfile::kUsersSys)
-    return;
+  if (!dropfile::IsPcboardFamily(user.dropFileType)) return;
   user.sysopFlagText = user.sysopFlagText == letter ? " " : std::string(letter);
   if (user.localDisplay == -1) StatusLine();
 }
