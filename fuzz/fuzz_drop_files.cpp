@@ -6,9 +6,11 @@
 // record. Checked: no exception, crash or undefined behaviour, and
 // record write-backs keep the record's size.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ using soe::fuzz::Require;
 namespace dropfile = soe::dropfile;
 
 constexpr size_t kHeader = 4;
+constexpr int kCallsToSettle = 4;
 
 struct Format {
   int type;
@@ -78,29 +81,38 @@ soe::WallTime RunDate(uint8_t choice) {
   return now;
 }
 
-void WriteBackText(int type, const soe::DoorUser& user, const soe::NodeConfig& config, int left) {
+std::vector<std::string> WriteBackText(int type, const soe::DoorUser& user,
+                                       const soe::NodeConfig& config, int left) {
   switch (type) {
     case dropfile::kDoorSys:
-      soe::DoorSysLines(user, left);
-      break;
+      return soe::DoorSysLines(user, left);
     case dropfile::kCallinfoBbs:
-      soe::CallinfoBbsLines(user, left);
-      break;
+      return soe::CallinfoBbsLines(user, left);
     case dropfile::kDorinfoDef:
-      soe::DorinfoDefLines(user, left);
-      break;
+      return soe::DorinfoDefLines(user, left);
     case dropfile::kSfdoorsDat:
-      soe::SfdoorsDatLines(user, left);
-      break;
+      return soe::SfdoorsDatLines(user, left);
     case dropfile::kUserinfoDat:
-      soe::UserinfoDatLines(user, left);
-      break;
+      return soe::UserinfoDatLines(user, left);
     case dropfile::kTribbsSys:
-      soe::TribbsSysLines(user, config, left);
-      break;
+      return soe::TribbsSysLines(user, config, left);
     default:
-      break;  // GTUSER.BBS and DOOR32.SYS are not written back
+      return {};  // GTUSER.BBS and DOOR32.SYS are not written back
   }
+}
+
+// Reads a text drop file as start-up does and writes it back as the exit
+// does.
+std::vector<std::string> ReadAndWriteBack(const Format& format, std::span<const uint8_t> file,
+                                          const std::string& upperPath, const soe::WallTime& now,
+                                          int left) {
+  soe::DoorUser user;
+  soe::NodeConfig config;
+  config.dropFilePath = upperPath;
+  soe::ParseDropFileBytes(format.type, file, upperPath, now, config, user);
+  user.dropFileType = static_cast<int16_t>(format.type);
+  user.image.text = soe::SplitDropFileLines(file, format.lines);
+  return WriteBackText(format.type, user, config, left);
 }
 
 // The records as the file readers hand them on: whole, or not at all.
@@ -147,8 +159,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (format.type == dropfile::kUsersSys) {
     WriteBackUsersSys(file, user, now, left);
   } else {
-    user.image.text = soe::SplitDropFileLines(file, format.lines);
-    WriteBackText(format.type, user, config, left);
+    // The BBS hands the door the file it wrote back, call after call. A
+    // field the reader reshapes (a malformed date, cut to mm-dd-yy) may
+    // change for the first few calls; no line comes or goes, and then
+    // nothing drifts.
+    std::vector<std::string> previous = ReadAndWriteBack(format, file, upperPath, now, left);
+    std::vector<std::string> next;
+    for (int call = 0; call < kCallsToSettle; ++call) {
+      next = ReadAndWriteBack(format, soe::JoinDropFileLines(previous, true), upperPath, now, left);
+      Require(next.size() == previous.size(), "a write-back keeps the lines it read");
+      if (call + 1 < kCallsToSettle) previous = next;
+    }
+    for (size_t i = 0; i < next.size(); ++i) {
+      if (previous[i] != next[i])
+        std::fprintf(stderr, "line %zu: [%s] then [%s]\n", i + 1, previous[i].c_str(),
+                     next[i].c_str());
+    }
+    Require(previous == next, "a written-back file settles");
   }
   return 0;
 }
