@@ -1,5 +1,6 @@
 #include "dropfiles/door32_sys_reader.h"
 
+#include "dropfiles/call_defaults.h"
 #include "dropfiles/conversions.h"
 
 namespace soe {
@@ -17,11 +18,7 @@ void ReadDoor32Sys(const TextDropFile& file, const WallTime& now, DoorUser& user
   user.ansiOn = emulation >= 1 ? -1 : 0;
   user.colorOn = user.ansiOn;
   user.nodeNumber = ToInt16(file.Line(11));
-  user.localDisplay = -1;
-  user.timesOn = 1;
-  user.lastDateOn = "01-01-80";
-  user.logonTime = now.HoursMinutes();
-  user.logonMinute = MinuteOfDay(user.logonTime);
+  ApplyFreshCallDefaults(now, user);
   user.image.text = file;
 }
 

@@ -1,5 +1,6 @@
 #include "dropfiles/dorinfo_def_reader.h"
 
+#include "dropfiles/call_defaults.h"
 #include "dropfiles/conversions.h"
 
 namespace soe {
@@ -54,12 +55,8 @@ void ReadDorinfoDef(const TextDropFile& file, std::string_view path, const WallT
   ReadPortLines(file, user);
   ReadCallerLines(file, user);
   user.nodeNumber = DorinfoNodeFromPath(path);
-  user.localDisplay = -1;
+  ApplyFreshCallDefaults(now, user);
   user.portSpeed = user.connectSpeed;
-  user.logonTime = now.HoursMinutes();
-  user.logonMinute = MinuteOfDay(user.logonTime);
-  user.timesOn = 1;
-  user.lastDateOn = "01-01-80";
   user.image.text = file;
 }
 

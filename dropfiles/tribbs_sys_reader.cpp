@@ -1,5 +1,6 @@
 #include "dropfiles/tribbs_sys_reader.h"
 
+#include "dropfiles/call_defaults.h"
 #include "dropfiles/conversions.h"
 
 namespace soe {
@@ -47,11 +48,7 @@ void ReadTribbsSys(const TextDropFile& file, const WallTime& now, NodeConfig& co
   ReadCallerLines(file, user);
   ReadLinkLines(file, user);
   ReadSysopLine(file, config);
-  user.localDisplay = -1;
-  user.logonTime = now.HoursMinutes();
-  user.logonMinute = MinuteOfDay(user.logonTime);
-  user.timesOn = 1;
-  user.lastDateOn = "01-01-80";
+  ApplyFreshCallDefaults(now, user);
   user.image.text = file;
 }
 
