@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <vector>
 
-namespace soe {
+#include "game/records/game_files.h"
 
-inline constexpr const char* kPresenceDirName = "ONLINE";
+namespace soe {
 
 std::filesystem::path PresencePath(const std::filesystem::path& gameDir, int playerNumber);
 

@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "game/records/game_files.h"
 #include "platform/clock.h"
 #include "platform/shared_file.h"
 
 namespace soe {
-
-inline constexpr const char* kCounterFileName = "umn.dat";
 
 std::string EncodeCounter(int16_t next);
 // Leading blanks skipped, then the digits up to a blank or the line end;

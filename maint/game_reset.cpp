@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "game/records/game_files.h"
 #include "game/records/mailbox.h"
 #include "game/records/player_record.h"
 #include "maint/console_keys.h"
@@ -40,7 +41,7 @@ void EmptyMailDirectory(const fs::path& gameDir) {
 void DeleteGameFiles(const fs::path& gameDir) {
   EmptyMailDirectory(gameDir);
   RemoveIfPresent(gameDir / kPlayerFileName);
-  RemoveIfPresent(gameDir / kPlayerCounterFileName);
+  RemoveIfPresent(gameDir / kCounterFileName);
 }
 
 void ShowPrompt(MaintOutput& output) {
@@ -90,7 +91,7 @@ void BlankMessageRows(MaintOutput& output) {
 
 bool AnyPlayerInTheGame(const fs::path& gameDir) {
   std::error_code ec;
-  for (fs::directory_iterator it(gameDir / kPresenceDirectoryName, ec), end; !ec && it != end;
+  for (fs::directory_iterator it(gameDir / kPresenceDirName, ec), end; !ec && it != end;
        it.increment(ec)) {
     if (it->is_regular_file(ec) && PresenceLock::IsHeldByAnyone(it->path())) return true;
   }

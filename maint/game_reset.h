@@ -9,11 +9,6 @@
 
 namespace soe {
 
-// The game's presence locks, one per player in the game.
-inline constexpr const char* kPresenceDirectoryName = "ONLINE";
-// The game's player-number counter.
-inline constexpr const char* kPlayerCounterFileName = "umn.dat";
-
 void ResetGame(const MaintContext& context, MaintOutput& output, ConsoleTerminal& console);
 
 // True while some node holds the presence lock of a player.
