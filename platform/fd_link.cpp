@@ -25,7 +25,15 @@ constexpr int kMaxReadsPerPurge = 64;
 
 }  // namespace
 
-int DuplicateCloseOnExec(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+int DuplicateCloseOnExec(int fd) {
+  // The descriptor the BBS handed over (a DOOR32.SYS socket, a tty) is the
+  // caller's line: a shell the sysop starts must not inherit it either.
+  if (fd > STDERR_FILENO) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+  return fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
 
 bool SetNonBlocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);

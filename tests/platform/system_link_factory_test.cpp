@@ -75,6 +75,15 @@ TEST_F(SystemLinkFactoryTest, DescriptorRequestPicksSocketOrSerialByKind) {
   ASSERT_NE(ttyLink, nullptr);
   ttyLink->SerialSend("\xFF");  // a serial line sends 0xFF as it is
   EXPECT_EQ(ReadPeer(master, 1), "\xFF");
+
+  // The handed-over descriptors themselves no longer reach a child.
+  int inherited[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, inherited), 0);  // as a BBS hands it over
+  ASSERT_NE(factory.SerialOpen({LinkRequest::Kind::kDescriptor, 0, inherited[0]}), nullptr);
+  EXPECT_TRUE(fcntl(inherited[0], F_GETFD) & FD_CLOEXEC);
+  close(inherited[0]);
+  close(inherited[1]);
+  EXPECT_TRUE(fcntl(slave, F_GETFD) & FD_CLOEXEC);
 }
 
 TEST_F(SystemLinkFactoryTest, StandardIoWithASocketOnInputIsATelnetLink) {
