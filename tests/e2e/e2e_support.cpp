@@ -53,8 +53,8 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& additi
 int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
 
 // In the forked child: standard descriptors, inherited ones, then exec.
-[[noreturn]] void ExecChild(const SpawnOptions& options, int outWrite, std::vector<std::string> argv,
-                            std::vector<std::string> env) {
+// Everything it needs was made before the fork.
+[[noreturn]] void ExecChild(const SpawnOptions& options, int outWrite, char* const* argv, char* const* envp) {
   const int null = open("/dev/null", O_RDWR);
   dup2(null, STDIN_FILENO);
   int out = null;
@@ -69,9 +69,7 @@ int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSI
   // A child of its own process group is not hit by the terminal's keys.
   setpgid(0, 0);
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-  auto args = CStrings(argv);
-  auto envp = CStrings(env);
-  execve(args[0], args.data(), envp.data());
+  execve(argv[0], argv, envp);
   _exit(127);
 }
 
@@ -133,10 +131,14 @@ std::string ShellQuote(const std::string& text) {
 ChildProcess::ChildProcess(const SpawnOptions& options) {
   int pipeFds[2] = {-1, -1};
   if (options.stdoutPipe && pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  auto env = ChildEnvironment(options.environment);
+  std::vector<std::string> argv = options.argv;
+  std::vector<std::string> env = ChildEnvironment(options.environment);
+  const std::vector<char*> argvPointers = CStrings(argv);
+  const std::vector<char*> envPointers = CStrings(env);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) ExecChild(options, pipeFds[1], options.argv, env);
+  if (pid_ == 0) ExecChild(options, pipeFds[1], argvPointers.data(), envPointers.data());
+  setpgid(pid_, pid_);  // as the child does, whichever runs first
   if (options.stdoutPipe) {
     close(pipeFds[1]);
     outFd_ = pipeFds[0];
@@ -146,6 +148,9 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
 }
 
 ChildProcess::~ChildProcess() {
+  // A test that failed half-way leaves nothing running: the child and
+  // whatever it started share the child's own process group.
+  if (!status_) kill(-pid_, SIGKILL);
   if (!status_) {
     Signal(SIGKILL);
     WaitForExit(After(milliseconds(5000)));
