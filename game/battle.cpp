@@ -9,6 +9,7 @@
 #include "game/activity_print.h"
 #include "game/fight.h"
 #include "game/game.h"
+#include "game/presence.h"
 #include "platform/checked_math.h"
 
 namespace soe {
@@ -106,7 +107,8 @@ NextStep Game::RunBattle() {
     const PlayerRecord& opponent = snapshot[static_cast<size_t>(*search.chosen)];
     BlankRow(*this, kRow, kColumn, 52);
     const std::string alias = TrimTrailingBlanks(opponent.Alias);
-    if (opponent.Online == 'Y')
+    // The snapshot may be older than the opponent's log-in on another node.
+    if (opponent.Online == 'Y' || PlayerIsPresent(gameDir, opponent.PlayerNumber))
       return EndSearch(*this, "}" + alias + "} is }online} now...Try later!");
     if (opponent.Dead == 'Y') return EndSearch(*this, "}" + alias + "} is already ^dead!^");
   }

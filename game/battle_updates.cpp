@@ -1,6 +1,7 @@
 #include "game/battle_updates.h"
 
 #include "game/activity_print.h"
+#include "game/presence.h"
 #include "game/shares.h"
 #include "platform/checked_math.h"
 
@@ -23,13 +24,16 @@ std::array<std::string, 8> Note(const std::string& alias, int number, std::strin
 
 // Within an open player file: reads the opponent into the buffer when its
 // record still holds the character that was chosen. A record that vanished
-// or was retired meanwhile is left alone.
+// or was retired meanwhile is left alone, and so is one whose player came
+// into the game since the fight began: that player's node holds the record
+// in memory and its next save would undo whatever is written here.
 bool ReadSameOpponent(Game& game, const FightState& fight) {
   if (fight.opponentRecordNumber < 1 || fight.opponentRecordNumber > game.PlayerCount())
     return false;
   game.ReadPlayer(fight.opponentRecordNumber);
   return !game.record.IsDeleted() && game.record.PlayerNumber == fight.opponentPlayerNumber &&
-         NormalizedName(game.record.UserName) == NormalizedName(fight.opponentUserName);
+         NormalizedName(game.record.UserName) == NormalizedName(fight.opponentUserName) &&
+         !PlayerIsPresent(game.gameDir, fight.opponentPlayerNumber);
 }
 
 // Stores the player, then reads, changes and writes the opponent back with
@@ -81,12 +85,20 @@ void DefenderUpdate(Game& game, FightState& fight) {
   game.record.Dead = 'Y';
   const std::string alias = game.record.Alias;
   const int number = game.record.PlayerNumber;
-  UpdateOpponent(game, fight, [&](PlayerRecord& opponent) {
+  const bool delivered = UpdateOpponent(game, fight, [&](PlayerRecord& opponent) {
     opponent.Gold = CheckedAdd<int32_t>(opponent.Gold, fight.takenGold);
     opponent.Experience = CheckedAdd<int32_t>(opponent.Experience, fight.takenExperience);
     game.AppendMail(opponent.PlayerNumber,
                     DefenderNote(alias, number, fight.takenGold, fight.takenExperience));
   });
+  if (!delivered) {
+    // Nobody can take the share, so the loser keeps it: what a loser loses
+    // is always what the winner gains.
+    game.record.Gold = CheckedAdd<int32_t>(game.record.Gold, fight.takenGold);
+    game.record.Experience = CheckedAdd<int32_t>(game.record.Experience, fight.takenExperience);
+    fight.takenGold = 0;
+    fight.takenExperience = 0;
+  }
 }
 
 void VictimUpdate(Game& game, FightState& fight) {

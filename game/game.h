@@ -70,9 +70,11 @@ class Game {
   // for each whole record in order, until it returns false. Memory stays
   // small however large the file is.
   void ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>& visit) const;
-  // The log-in of a known caller: stores the record and clears the Online
-  // flags that no running node holds (game/player_file.cpp).
-  void StoreLogInAndClearStaleFlags();
+  // The log-in of a known caller: stores the record, as the file holds it
+  // now, and clears the Online flags that no running node holds
+  // (game/player_file.cpp). False when the record has moved since the
+  // lookup; the caller then looks it up again.
+  bool StoreLogInAndClearStaleFlags();
   // Holds the presence lock of the current player for the visit
   // (game/presence.cpp).
   void HoldPresence();

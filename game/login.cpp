@@ -57,17 +57,21 @@ void CreateCharacter(Game& game) {
 
 NextStep Game::LogIn() {
   bool created = false;
-  while (!FindPlayer(door.user.userName)) {
-    // The character just written must be found; another round would
-    // append a second one.
-    if (created) throw RunTimeError(err::kBadRecordNumber, 0, "new character not found");
-    CreateCharacter(*this);
-    ShowScreen("instruct.ans");
-    AnyKeyPause();
-    created = true;
+  for (;;) {
+    while (!FindPlayer(door.user.userName)) {
+      // The character just written must be found; another round would
+      // append a second one.
+      if (created) throw RunTimeError(err::kBadRecordNumber, 0, "new character not found");
+      CreateCharacter(*this);
+      ShowScreen("instruct.ans");
+      AnyKeyPause();
+      created = true;
+    }
+    HoldPresence();
+    // A maintenance pass that moved the records since the lookup sends the
+    // caller round the lookup again.
+    if (StoreLogInAndClearStaleFlags()) break;
   }
-  HoldPresence();
-  StoreLogInAndClearStaleFlags();
   if (record.IsDeadToday()) {
     ShowScreen("dead.ans");
     AnyKeyPause();

@@ -195,12 +195,27 @@ void Game::AppendPlayer() {
 // Stores the caller's record and clears the Online flags that ended
 // sessions left behind, in one pass over the file within one open. A flag
 // stays while its player's presence file is locked: that player is still
-// in the game on another node.
-void Game::StoreLogInAndClearStaleFlags() {
+// in the game on another node. The record stored is the file's own, read
+// again within this open: another node's battle may have written it since
+// the lookup, and with the presence lock now held no battle writes it
+// after. False, with nothing written, when the record is no longer where
+// the lookup found it (a maintenance pass moved the records).
+bool Game::StoreLogInAndClearStaleFlags() {
   ReopenPlayerFile();
   const int count = PlayerCount();
   if (CurrentRecord < 1 || CurrentRecord > count)
     throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
+  const PlayerRecord found = record;
+  ReadPlayer(CurrentRecord);
+  if (record.IsDeleted() || record.PlayerNumber != found.PlayerNumber ||
+      NormalizedName(record.UserName) != NormalizedName(found.UserName)) {
+    record = found;
+    ClosePlayerFile();
+    return false;
+  }
+  const std::string today = door.clock().Now().Date();
+  if (record.LastPlayed != today) ApplyDailyReset(record, today);
+  record.Online = 'Y';
   WritePlayer(CurrentRecord);
   PresenceProbe presence(gameDir);
   ForEachBlock(*playerFile_, count, [&](int first, std::vector<uint8_t>& block) {
@@ -216,6 +231,7 @@ void Game::StoreLogInAndClearStaleFlags() {
     return true;
   });
   ClosePlayerFile();
+  return true;
 }
 
 }  // namespace soe
