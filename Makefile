@@ -83,3 +83,9 @@ install: configure
 
 clean:
 	rm -rf $(BUILD)
+
+# The long multi-node stress run: 64 real nodes and the nightly maintenance
+# on one game directory (the 16-node form runs with "make test").
+.PHONY: stress
+stress: all
+	$(BUILD)/bin/test_stress --gtest_also_run_disabled_tests --gtest_filter='MultiNodeStress.DISABLED_SixtyFourNodes'
