@@ -24,6 +24,20 @@ std::string LeftHalfAFont() {
   return font;
 }
 
+// PSF2 with a Unicode table: glyph 1 (the left half) is U+0041 'A'; the
+// font has nothing for 'B'.
+std::string TableFont() {
+  auto le32 = [](uint32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string font = le32(0x864AB572) + le32(0) + le32(32) + le32(1) + le32(2) + le32(16) + le32(16) + le32(8);
+  font += std::string(16, '\x00') + std::string(16, '\xF0');
+  font += "\xFF" "A\xFF";
+  return font;
+}
+
 class Picture {
  public:
   explicit Picture(const std::filesystem::path& path) {
@@ -95,6 +109,21 @@ TEST_F(ScreenshotTest, WithoutAChoiceDrawsTheScreenAtTheStreamsEnd) {
   ASSERT_TRUE(shot.valid());
   EXPECT_EQ(shot.At(1, 1, 0, 0), kBlack);
   EXPECT_EQ(shot.At(1, 2, 0, 0), kBlack);
+}
+
+TEST_F(ScreenshotTest, FindsGlyphsByUnicodeAndBoxesWhatTheFontLacks) {
+  dir.Write("font.psf", TableFont());
+  dir.Write("session.bin", "\x1b[1;31mAB");
+  ASSERT_EQ(Run({}), 0);
+  const Picture shot(dir / "shot.png");
+  ASSERT_TRUE(shot.valid());
+  EXPECT_EQ(shot.At(1, 1, 0, 0), kBrightRed);
+  EXPECT_EQ(shot.At(1, 1, 4, 0), kBlack);
+  // A hollow box, so that a missing character is seen.
+  EXPECT_EQ(shot.At(1, 2, 1, 3), kBrightRed);
+  EXPECT_EQ(shot.At(1, 2, 1, 7), kBrightRed);
+  EXPECT_EQ(shot.At(1, 2, 3, 7), kBlack);
+  EXPECT_EQ(shot.At(1, 2, 1, 0), kBlack);
 }
 
 TEST_F(ScreenshotTest, RefusesTextTheStreamNeverShowsAndFontsItCannotRead) {
