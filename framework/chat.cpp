@@ -6,9 +6,11 @@ namespace soe {
 
 void DoorSession::RunChat() {
   const int16_t savedDisplay = user.localDisplay;
-  user.localDisplay = -1;  // a chat is always shown at the console
+  // Copied before the display is forced on, so that a display switched
+  // off copies the caller's screen instead of the blank local one.
   ScreenCells saved;
   SaveScreen(saved, 0, 1);
+  user.localDisplay = -1;  // a chat is always shown at the console
   const int16_t savedRow = cursorRow, savedCol = cursorCol;
   const std::string savedResult = inputResult;
 

@@ -328,6 +328,7 @@ void DoorSession::ProperCase(std::string& name) {
 void DoorSession::SendToCaller(std::string_view bytes) {
   if (user.localMode != 0 || link_ == nullptr || bytes.empty()) return;
   ApplySendStallLimit();
+  callerScreen_.Write(bytes);
   link_->SerialSend(bytes);
 }
 

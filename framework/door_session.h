@@ -226,6 +226,9 @@ class DoorSession {
 
   DoorPlatform platform_;
   LocalScreen screen_;
+  // What the caller has been sent: the screen copy of a chat or shell is
+  // taken from it while the local display is off and shows nothing.
+  LocalScreen callerScreen_;
   std::unique_ptr<CallerLink> link_;
   int32_t statusMarkSecond_ = -1;
   double doorStartMonotonic_ = 0;

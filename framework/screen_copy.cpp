@@ -12,7 +12,10 @@ void DoorSession::SaveScreen(ScreenCells& buffer, int page, int plainCopy) const
   // old adapters have nothing to choose from here.
   (void)page;
   (void)plainCopy;
-  buffer = screen_.Cells();
+  // With the local display off the local screen is blank; the caller's
+  // screen is what must come back.
+  const bool callerCopy = user.localDisplay != -1 && user.localMode == 0 && link_ != nullptr;
+  buffer = callerCopy ? callerScreen_.Cells() : screen_.Cells();
 }
 
 void DoorSession::RestoreScreen(const ScreenCells& buffer) {

@@ -81,16 +81,22 @@ TEST(ChatTest, CallerHangingUpEndsTheChat) {
   EXPECT_EQ(h.door->user.localDisplay, -1);
 }
 
+// The local screen is blank again afterwards, and the caller gets back
+// the screen the chat interrupted, not the blank local one.
 TEST(ChatTest, ChatWithTheDisplayOffLeavesItBlank) {
   SessionHarness h;
   StartCaller(h);
   h.door->ToggleLocalDisplay();
+  h.door->DoorPrint("the main menu", 11, 1, 0, 0, 4, 5, 0, 0, 0, 0);
   h.console.Press(key::kF10).Press(key::kEscape, 1).Press(key::kEnter);
   h.caller.Type("x", 5);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
   EXPECT_EQ(h.door->user.localDisplay, 0);
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(h.door->screen().RowText(row), std::string(80, ' ')) << row;
+  EXPECT_EQ(h.caller.screen().RowText(4).substr(4, 13), "the main menu");
+  EXPECT_EQ(h.caller.screen().At(4, 5).attr, (Attribute{11, 1, false}));
+  EXPECT_EQ(h.caller.screen().RowText(1), std::string(80, ' '));
 }
 
 TEST(RestoreScreenTest, RepaintsRowsOneToTwentyThreeWithTheirColours) {
