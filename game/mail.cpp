@@ -150,6 +150,61 @@ void ConfirmSent(Game& game) {
   game.AnyKeyPause();
 }
 
+// The part of a name to search for, as stored names compare; empty when
+// the caller types none.
+std::string AskRecipientSearch(Game& game) {
+  game.printFg = 15;
+  game.printCodes = 1;
+  game.printCentred = 0;
+  game.printRow = 5;
+  game.printColumn = 23;
+  game.printText = "Send a {Message{ to who?:";
+  game.PrintLine();
+  game.askRow = 5;
+  game.askColumn = 47;
+  game.askMaxLength = 18;
+  game.askFg = 15;
+  game.AskLine();
+  game.QuitIfCarrierGoneOnEmpty();
+  return NormalizedName(game.door.inputResult);
+}
+
+struct Recipient {
+  std::string alias;
+  int16_t number;
+};
+
+// Every other character whose name holds `search`, in record order, read
+// in one pass with the file closed again before any question.
+std::vector<Recipient> FindRecipients(Game& game, const std::string& search,
+                                      const std::string& ownAlias) {
+  std::vector<Recipient> found;
+  game.ReopenPlayerFile();
+  game.ScanPlayers([&](int, std::span<const uint8_t> bytes) {
+    const PlayerRecordView stored(bytes);
+    const std::string alias = TrimTrailingBlanks(stored.AliasField());
+    if (alias != ownAlias && alias != kDeletedName &&
+        AsciiUpper(alias).find(search) != std::string::npos)
+      found.push_back({alias, stored.PlayerNumber()});
+    return true;
+  });
+  game.ClosePlayerFile();
+  return found;
+}
+
+// Offers the candidates one by one until one is accepted.
+std::optional<int16_t> ChooseRecipient(Game& game, const std::vector<Recipient>& candidates) {
+  for (const Recipient& c : candidates) {
+    game.door.ClearLinePart(5, 23, 45, 0);
+    game.printRow = 5;
+    game.printColumn = 23;
+    const bool chosen = game.AskYesNo("Send a message to {" + c.alias + "{? ({Y{/{n{)", true);
+    game.door.ClearLinePart(5, 23, 45, 0);
+    if (chosen) return c.number;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void Game::AppendMail(int number, const std::array<std::string, 8>& lines) {
@@ -200,61 +255,20 @@ void Game::ReadIncomingMail() {
 // Key S: find the recipient by part of the name, then up to three lines.
 NextStep Game::SendMessage() {
   ShowScreen("message.ans");
-  printFg = 15;
-  printCodes = 1;
-  printCentred = 0;
-  printRow = 5;
-  printColumn = 23;
-  printText = "Send a {Message{ to who?:";
-  PrintLine();
-  askRow = 5;
-  askColumn = 47;
-  askMaxLength = 18;
-  askFg = 15;
-  AskLine();
-  QuitIfCarrierGoneOnEmpty();
-  const std::string search = NormalizedName(door.inputResult);
+  const std::string search = AskRecipientSearch(*this);
   if (search.empty()) return NextStep::kBackToMainMenu;
 
   const std::string ownAlias = TrimTrailingBlanks(record.Alias);
-  struct Candidate {
-    std::string alias;
-    int16_t number;
-  };
-  std::vector<Candidate> candidates;
-  ReopenPlayerFile();
-  ScanPlayers([&](int, std::span<const uint8_t> bytes) {
-    const PlayerRecord p = PlayerRecord::Decode(bytes);
-    const std::string alias = TrimTrailingBlanks(p.Alias);
-    if (alias != ownAlias && alias != kDeletedName &&
-        AsciiUpper(alias).find(search) != std::string::npos)
-      candidates.push_back({alias, p.PlayerNumber});
-    return true;
-  });
-  ClosePlayerFile();
-
-  bool offered = false;
-  std::optional<int16_t> recipient;
-  for (const Candidate& c : candidates) {
-    const std::string& alias = c.alias;
-    offered = true;
-    door.ClearLinePart(5, 23, 45, 0);
-    printRow = 5;
-    printColumn = 23;
-    const bool chosen = AskYesNo("Send a message to {" + alias + "{? ({Y{/{n{)", true);
-    door.ClearLinePart(5, 23, 45, 0);
-    if (chosen) {
-      recipient = c.number;
-      break;
-    }
-  }
+  const std::vector<Recipient> candidates = FindRecipients(*this, search, ownAlias);
+  const std::optional<int16_t> recipient = ChooseRecipient(*this, candidates);
   ReloadCurrentPlayer();
 
   printRow = 5;
   printColumn = 23;
   if (!recipient) {
     door.ClearLinePart(5, 23, 45, 0);
-    printText = offered ? "No one else {found{ by that name" : "No one {found{ by that name";
+    printText =
+        candidates.empty() ? "No one {found{ by that name" : "No one else {found{ by that name";
     PrintLine();
     AnyKeyPause();
     return NextStep::kBackToMainMenu;
