@@ -126,7 +126,8 @@ uint32_t Le32(const std::string& d, size_t at) {
 }
 
 uint16_t Le16(const std::string& d, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) | (static_cast<uint8_t>(d[at + 1]) << 8));
+  return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) |
+                               (static_cast<uint8_t>(d[at + 1]) << 8));
 }
 
 // Appends the code points of one UTF-8 text to `out`; a broken sequence
@@ -134,10 +135,15 @@ uint16_t Le16(const std::string& d, size_t at) {
 void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
   for (size_t i = 0; i < text.size();) {
     const auto lead = static_cast<uint8_t>(text[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    const int length = lead < 0x80         ? 1
+                       : (lead >> 5) == 6  ? 2
+                       : (lead >> 4) == 14 ? 3
+                       : (lead >> 3) == 30 ? 4
+                                           : 0;
     if (length == 0 || i + static_cast<size_t>(length) > text.size()) return;
     char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<uint8_t>(text[i + static_cast<size_t>(k)]) & 0x3F);
+    for (int k = 1; k < length; ++k)
+      cp = (cp << 6) | (static_cast<uint8_t>(text[i + static_cast<size_t>(k)]) & 0x3F);
     out.push_back(cp);
     i += static_cast<size_t>(length);
   }
@@ -261,15 +267,32 @@ std::optional<Glyph> BlockGlyph(unsigned char ch) {
   for (int row = 0; row < kGlyphHeight; ++row) {
     uint8_t bits;
     switch (ch) {
-      case 0xB0: bits = row % 2 == 0 ? 0x88 : 0x22; break;  // light shade
-      case 0xB1: bits = row % 2 == 0 ? 0xAA : 0x55; break;  // medium shade
-      case 0xB2: bits = row % 2 == 0 ? 0xDD : 0x77; break;  // dark shade
-      case 0xDB: bits = 0xFF; break;                        // full block
-      case 0xDC: bits = row >= kGlyphHeight / 2 ? 0xFF : 0x00; break;
-      case 0xDD: bits = 0xF0; break;                        // left half
-      case 0xDE: bits = 0x0F; break;                        // right half
-      case 0xDF: bits = row < kGlyphHeight / 2 ? 0xFF : 0x00; break;
-      default: return std::nullopt;
+      case 0xB0:
+        bits = row % 2 == 0 ? 0x88 : 0x22;
+        break;  // light shade
+      case 0xB1:
+        bits = row % 2 == 0 ? 0xAA : 0x55;
+        break;  // medium shade
+      case 0xB2:
+        bits = row % 2 == 0 ? 0xDD : 0x77;
+        break;  // dark shade
+      case 0xDB:
+        bits = 0xFF;
+        break;  // full block
+      case 0xDC:
+        bits = row >= kGlyphHeight / 2 ? 0xFF : 0x00;
+        break;
+      case 0xDD:
+        bits = 0xF0;
+        break;  // left half
+      case 0xDE:
+        bits = 0x0F;
+        break;  // right half
+      case 0xDF:
+        bits = row < kGlyphHeight / 2 ? 0xFF : 0x00;
+        break;
+      default:
+        return std::nullopt;
     }
     g[static_cast<size_t>(row)] = bits;
   }
@@ -281,7 +304,8 @@ std::optional<Glyph> BlockGlyph(unsigned char ch) {
 std::array<Glyph, 256> ShapesFor(const PsfFont& font) {
   std::array<Glyph, 256> shapes{};
   Glyph box{};
-  for (int row = 3; row <= 12; ++row) box[static_cast<size_t>(row)] = (row == 3 || row == 12) ? 0x7E : 0x42;
+  for (int row = 3; row <= 12; ++row)
+    box[static_cast<size_t>(row)] = (row == 3 || row == 12) ? 0x7E : 0x42;
   for (int ch = 0; ch < 256; ++ch) {
     const auto c = static_cast<unsigned char>(ch);
     if (const auto block = BlockGlyph(c)) {
@@ -304,7 +328,8 @@ size_t NextClear(std::string_view bytes, size_t from) {
 
 // The stream up to the screen that shows the chosen `screenWith`, or whole.
 std::optional<std::string_view> StreamPart(std::string_view bytes, const Options& options) {
-  if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) == kEndOfFile) bytes.remove_suffix(1);
+  if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) == kEndOfFile)
+    bytes.remove_suffix(1);
   if (options.screenWith.empty()) return bytes;
   size_t at = 0;
   for (int n = 0; n < options.occurrence; ++n) {
@@ -315,7 +340,8 @@ std::optional<std::string_view> StreamPart(std::string_view bytes, const Options
   return bytes.substr(0, NextClear(bytes, at));
 }
 
-std::vector<uint8_t> RenderPixels(const soe::LocalScreen& screen, const std::array<Glyph, 256>& shapes) {
+std::vector<uint8_t> RenderPixels(const soe::LocalScreen& screen,
+                                  const std::array<Glyph, 256>& shapes) {
   constexpr int width = soe::kScreenCols * kGlyphWidth;
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * soe::kScreenRows * kGlyphHeight * 3);
   for (int row = 1; row <= soe::kScreenRows; ++row) {
@@ -328,7 +354,8 @@ std::vector<uint8_t> RenderPixels(const soe::LocalScreen& screen, const std::arr
         for (int x = 0; x < kGlyphWidth; ++x) {
           const bool on = (glyph[static_cast<size_t>(y)] >> (7 - x)) & 1;
           const Rgb& c = on ? fg : bg;
-          const size_t px = static_cast<size_t>(((row - 1) * kGlyphHeight + y) * width + (col - 1) * kGlyphWidth + x);
+          const size_t px = static_cast<size_t>(((row - 1) * kGlyphHeight + y) * width +
+                                                (col - 1) * kGlyphWidth + x);
           pixels[px * 3] = c.r;
           pixels[px * 3 + 1] = c.g;
           pixels[px * 3 + 2] = c.b;
@@ -356,7 +383,8 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& pixels) {
 int main(int argc, char** argv) {
   const auto options = ParseArgs(argc, argv);
   if (!options) {
-    std::cerr << "usage: screenshot [--font FONT.psf.gz] [--screen-with TEXT [--occurrence N]] INPUT OUTPUT.png\n";
+    std::cerr << "usage: screenshot [--font FONT.psf.gz] [--screen-with TEXT [--occurrence N]] "
+                 "INPUT OUTPUT.png\n";
     return 2;
   }
   const auto font = PsfFont::Load(options->font);
@@ -368,8 +396,8 @@ int main(int argc, char** argv) {
   }
   const auto part = StreamPart(*bytes, *options);
   if (!part) {
-    std::cerr << options->input << ": \"" << options->screenWith << "\" is not shown " << options->occurrence
-              << " time(s)\n";
+    std::cerr << options->input << ": \"" << options->screenWith << "\" is not shown "
+              << options->occurrence << " time(s)\n";
     return 1;
   }
   soe::LocalScreen screen;

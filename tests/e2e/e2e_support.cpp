@@ -25,7 +25,8 @@ namespace {
 constexpr milliseconds kPanePollInterval{40};
 
 int MillisecondsUntil(Deadline deadline) {
-  const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
   return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
@@ -54,7 +55,8 @@ int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSI
 
 // In the forked child: standard descriptors, inherited ones, then exec.
 // Everything it needs was made before the fork.
-[[noreturn]] void ExecChild(const SpawnOptions& options, int outWrite, char* const* argv, char* const* envp) {
+[[noreturn]] void ExecChild(const SpawnOptions& options, int outWrite, char* const* argv,
+                            char* const* envp) {
   const int null = open("/dev/null", O_RDWR);
   dup2(null, STDIN_FILENO);
   int out = null;
@@ -114,11 +116,13 @@ std::vector<PlayerRecord> ReadPlayers(const std::filesystem::path& playerFile) {
   return players;
 }
 
-void WritePlayers(const std::filesystem::path& playerFile, const std::vector<PlayerRecord>& players) {
+void WritePlayers(const std::filesystem::path& playerFile,
+                  const std::vector<PlayerRecord>& players) {
   std::ofstream out(playerFile, std::ios::binary | std::ios::trunc);
   for (const auto& player : players) {
     const PlayerRecordBytes bytes = player.Encode();
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 }
 
@@ -213,8 +217,8 @@ TmuxPane::TmuxPane(const std::filesystem::path& dir, const std::string& shellCom
   // No status bar, so the pane is the whole 80 x 25; a dead pane stays.
   std::ofstream(config) << "set -g status off\nset -g remain-on-exit on\n";
   int status = 0;
-  RunToEnd({"/usr/bin/env", "tmux", "-u", "-f", config.string(), "-S", socket_, "new-session", "-d", "-x",
-            "80", "-y", "25", "-s", "e2e", shellCommand},
+  RunToEnd({"/usr/bin/env", "tmux", "-u", "-f", config.string(), "-S", socket_, "new-session", "-d",
+            "-x", "80", "-y", "25", "-s", "e2e", shellCommand},
            &status);
   if (status != 0) throw std::runtime_error("tmux new-session failed");
 }
@@ -252,7 +256,8 @@ bool TmuxPane::WaitFor(const std::string& text, milliseconds wait) {
 std::optional<int> TmuxPane::WaitForExit(milliseconds wait) {
   const Deadline deadline = After(wait);
   for (;;) {
-    const auto lines = Tmux({"display-message", "-p", "-t", "e2e", "#{pane_dead} #{pane_dead_status}"});
+    const auto lines =
+        Tmux({"display-message", "-p", "-t", "e2e", "#{pane_dead} #{pane_dead_status}"});
     if (!lines.empty() && lines[0].rfind("1 ", 0) == 0) return std::atoi(lines[0].c_str() + 2);
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(kPanePollInterval);

@@ -29,7 +29,8 @@ std::filesystem::path BuiltProgram(const std::string& name);  // in the build's 
 // The game directory as `make install` lays it out: screens, knights, MAIL.
 void LayOutGameDir(const std::filesystem::path& dir);
 std::vector<PlayerRecord> ReadPlayers(const std::filesystem::path& playerFile);
-void WritePlayers(const std::filesystem::path& playerFile, const std::vector<PlayerRecord>& players);
+void WritePlayers(const std::filesystem::path& playerFile,
+                  const std::vector<PlayerRecord>& players);
 std::string ReadFileBytes(const std::filesystem::path& path);
 std::string ShellQuote(const std::string& text);
 
@@ -75,7 +76,7 @@ class TmuxPane {
   TmuxPane(const std::filesystem::path& dir, const std::string& shellCommand);
   ~TmuxPane();
 
-  void Type(const std::string& text);     // literal characters
+  void Type(const std::string& text);      // literal characters
   void Press(const std::string& keyName);  // a tmux key name: Enter, Escape
   std::string Screen();                    // the pane's text, UTF-8
   // Polls the pane until it shows `text`; false at the deadline.

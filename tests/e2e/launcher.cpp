@@ -50,8 +50,8 @@ int ListenOnLoopback(int& port) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, 1) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     return -1;
   port = ntohs(address.sin_port);
   return fd;
@@ -60,8 +60,11 @@ int ListenOnLoopback(int& port) {
 // Lines 1-11: comm type 2 (telnet), the socket's handle, speed, BBS,
 // record number, real name, alias, security, minutes left, ANSI, node.
 std::string Door32Sys(int socketFd, const std::string& caller) {
-  const std::vector<std::string> lines = {"2",    std::to_string(socketFd), "38400", "Sagas Test BBS", "7",
-                                          caller, caller,                   "100",   "60",             "1",
+  const std::vector<std::string> lines = {"2",     std::to_string(socketFd),
+                                          "38400", "Sagas Test BBS",
+                                          "7",     caller,
+                                          caller,  "100",
+                                          "60",    "1",
                                           "1"};
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
@@ -101,7 +104,8 @@ int CheckFilesAfter(const fs::path& gameDir, const std::string& door32, const st
     const auto record = soe::PlayerRecord::Decode(
         std::span(reinterpret_cast<const uint8_t*>(players.data()) + at, soe::kPlayerRecordSize));
     if (record.Online != 'N') return Fail(record.Alias + " is still marked online");
-    callerFound = callerFound || soe::NormalizedName(record.UserName) == soe::NormalizedName(caller);
+    callerFound =
+        callerFound || soe::NormalizedName(record.UserName) == soe::NormalizedName(caller);
   }
   if (!callerFound) return Fail("the caller has no knight in player.dat");
   std::printf("LAUNCHER OK\n");
@@ -130,7 +134,8 @@ int main(int argc, char** argv) {
 
   const std::string door32 = Door32Sys(socketFd, caller);
   WriteAll(gameDir / "DOOR32.SYS", door32);
-  WriteAll(gameDir / "NODE1.CFG", (gameDir / "DOOR32.SYS").string() + "\r\nSagas Test BBS\r\nTest\r\nSysop\r\n");
+  WriteAll(gameDir / "NODE1.CFG",
+           (gameDir / "DOOR32.SYS").string() + "\r\nSagas Test BBS\r\nTest\r\nSysop\r\n");
   std::printf("CALLER CONNECTED\n");
 
   const int status = RunDoor(soe, gameDir, socketFd);

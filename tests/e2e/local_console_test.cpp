@@ -21,8 +21,9 @@ TEST_P(LocalConsoleTest, CreatesACharacterAndQuits) {
   if (!ProgramInstalled("tmux")) GTEST_SKIP() << "tmux is not installed";
   test::ScratchDir dir;
   LayOutGameDir(dir.path());
-  const std::string command = "cd " + ShellQuote(dir.path().string()) + " && exec env LANG=C.UTF-8 TERM=xterm " +
-                              ShellQuote(BuiltProgram("soe").string()) + " LOCAL" + GetParam().redirect;
+  const std::string command =
+      "cd " + ShellQuote(dir.path().string()) + " && exec env LANG=C.UTF-8 TERM=xterm " +
+      ShellQuote(BuiltProgram("soe").string()) + " LOCAL" + GetParam().redirect;
   TmuxPane pane(dir.path(), command);
 
   // The opening screen, its CP437 frame and the status line of the sysop.

@@ -32,9 +32,12 @@ std::string TableFont() {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
     return out;
   };
-  std::string font = le32(0x864AB572) + le32(0) + le32(32) + le32(1) + le32(2) + le32(16) + le32(16) + le32(8);
+  std::string font =
+      le32(0x864AB572) + le32(0) + le32(32) + le32(1) + le32(2) + le32(16) + le32(16) + le32(8);
   font += std::string(16, '\x00') + std::string(16, '\xF0');
-  font += "\xFF" "A\xFF";
+  font +=
+      "\xFF"
+      "A\xFF";
   return font;
 }
 
@@ -75,7 +78,8 @@ class ScreenshotTest : public ::testing::Test {
     dir.Write("session.bin", "\x1b[1;31mA\x1b[0;32;44m\xDF\x1b[0m\x1b[2J\x1b[1;1HB");
   }
   int Run(std::vector<std::string> options) {
-    std::vector<std::string> argv = {BuiltProgram("screenshot").string(), "--font", (dir / "font.psf").string()};
+    std::vector<std::string> argv = {BuiltProgram("screenshot").string(), "--font",
+                                     (dir / "font.psf").string()};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back((dir / "session.bin").string());
     argv.push_back((dir / "shot.png").string());

@@ -28,13 +28,14 @@ namespace {
 // purpose, so that the write-back is seen.
 std::string DoorSys() {
   const std::vector<std::string> lines = {
-      "COM1:",     "38400",   "8",         "1",         "38400",     "Y",          "N",         "Y",
-      "N",         "Sam Serial", "Leeds, UK", "555-0100", "555-0101", "PASSWORD",   "110",       "57",
-      "03-15-96",  "1234",    "60",        "GR",        "24",        "N",          "1,2,3",     "2",
-      "12-31-99",  "42",      "Z",         "5",         "7",         "100",        "2048",      "12-10-15",
-      "C:\\BBS\\", "C:\\GEN\\", "Sysop Sam", "Sam",     "02:00",     "Y",          "Y",         "N",
-      "7",         "9",       "03-14-96",  "09:45",     "21:30",     "10",         "2",         "300",
-      "400",       "Nice caller", "4",     "12"};
+      "COM1:",       "38400", "8",          "1",         "38400",     "Y",         "N",
+      "Y",           "N",     "Sam Serial", "Leeds, UK", "555-0100",  "555-0101",  "PASSWORD",
+      "110",         "57",    "03-15-96",   "1234",      "60",        "GR",        "24",
+      "N",           "1,2,3", "2",          "12-31-99",  "42",        "Z",         "5",
+      "7",           "100",   "2048",       "12-10-15",  "C:\\BBS\\", "C:\\GEN\\", "Sysop Sam",
+      "Sam",         "02:00", "Y",          "Y",         "N",         "7",         "9",
+      "03-14-96",    "09:45", "21:30",      "10",        "2",         "300",       "400",
+      "Nice caller", "4",     "12"};
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   return text;
@@ -82,7 +83,8 @@ class SerialCaller {
   bool WaitFor(const std::string& text, milliseconds wait = kScreenWait) {
     const Deadline deadline = After(wait);
     while (Screen().find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{fd_, POLLIN, 0};
       if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
       char buffer[4096];
@@ -99,7 +101,8 @@ class SerialCaller {
       received_ += c;
       screen_.Write(std::string_view(&c, 1));
       if (received_.ends_with("\x1b[6n"))
-        Type("\x1b[" + std::to_string(screen_.CursorRow()) + ";" + std::to_string(screen_.CursorCol()) + "R");
+        Type("\x1b[" + std::to_string(screen_.CursorRow()) + ";" +
+             std::to_string(screen_.CursorCol()) + "R");
     }
   }
 
@@ -122,7 +125,11 @@ TEST(SerialCaller, HangUpInTheArenaIsNoticedAndTheKnightSaved) {
   dir.Write("NODE1.CFG", (dir / "DOOR.SYS").string() + "\r\nSagas Test BBS\r\nTest\r\nSysop\r\n");
 
   SpawnOptions line;
-  line.argv = {"/usr/bin/env", "socat", "-d", "-d", "pty,raw,echo=0,link=" + (dir / "door").string(),
+  line.argv = {"/usr/bin/env",
+               "socat",
+               "-d",
+               "-d",
+               "pty,raw,echo=0,link=" + (dir / "door").string(),
                "pty,raw,echo=0,link=" + (dir / "caller").string()};
   line.stdoutPipe = true;
   ChildProcess socat(line);
@@ -168,7 +175,8 @@ TEST(SerialCaller, HangUpInTheArenaIsNoticedAndTheKnightSaved) {
   socat.Signal(SIGKILL);
   ASSERT_TRUE(socat.WaitForExit(After(kScreenWait)).has_value());
   const auto status = soe.WaitForExit(After(kScreenWait));
-  ASSERT_TRUE(status.has_value()) << "soe did not notice the hang-up\n" << ReadFileBytes(dir / "soe.out");
+  ASSERT_TRUE(status.has_value()) << "soe did not notice the hang-up\n"
+                                  << ReadFileBytes(dir / "soe.out");
   EXPECT_EQ(*status, 0) << ReadFileBytes(dir / "soe.out");
 
   players = ReadPlayers(dir / "player.dat");

@@ -48,7 +48,8 @@ std::string FightToTheEnd(TmuxPane& pane) {
 class TelnetCall : public ::testing::Test {
  protected:
   void Connect(int16_t foeGearBonus) {
-    if (!ProgramInstalled("tmux") || !ProgramInstalled("telnet")) GTEST_SKIP() << "tmux or telnet is not installed";
+    if (!ProgramInstalled("tmux") || !ProgramInstalled("telnet"))
+      GTEST_SKIP() << "tmux or telnet is not installed";
     LayOutGameDir(dir.path());
     PlayerRecord foe = PlayerRecord::NewCharacter("Old Foe", "Grendel", 1);
     foe.Gold = kFoeGold;
@@ -56,16 +57,16 @@ class TelnetCall : public ::testing::Test {
     WritePlayers(dir / "player.dat", {foe});
 
     SpawnOptions launch;
-    launch.argv = {BuiltProgram("e2e_launcher").string(), BuiltProgram("soe").string(), dir.path().string(),
-                   "Tess Telnet"};
+    launch.argv = {BuiltProgram("e2e_launcher").string(), BuiltProgram("soe").string(),
+                   dir.path().string(), "Tess Telnet"};
     launch.stdoutPipe = true;
     // Today's terminals: the caller is sent UTF-8.
     launch.environment = {"SOE_CHARSET=utf8"};
     launcher = std::make_unique<ChildProcess>(launch);
     const auto portLine = launcher->ReadLine(After(kScreenWait));
     ASSERT_TRUE(portLine && portLine->rfind("PORT ", 0) == 0) << portLine.value_or("(nothing)");
-    pane = std::make_unique<TmuxPane>(dir.path(),
-                                      "exec env LANG=C.UTF-8 TERM=ansi telnet 127.0.0.1 " + portLine->substr(5));
+    pane = std::make_unique<TmuxPane>(
+        dir.path(), "exec env LANG=C.UTF-8 TERM=ansi telnet 127.0.0.1 " + portLine->substr(5));
   }
 
   // From the opening screen to the main menu with a new knight, Lancelot.
@@ -123,7 +124,8 @@ TEST_P(TelnetBattle, CreatesAKnightFightsABattleAndQuits) {
   ASSERT_TRUE(pane->WaitFor("Your opponent is Grendel")) << pane->Screen();
   const std::string screen = FightToTheEnd(*pane);
   const bool won = GetParam().callerWins;
-  ASSERT_NE(screen.find(won ? "You have Killed Grendel" : "You have been Killed by Grendel"), std::string::npos)
+  ASSERT_NE(screen.find(won ? "You have Killed Grendel" : "You have been Killed by Grendel"),
+            std::string::npos)
       << screen;
 
   ASSERT_TRUE(pane->WaitFor("(Any Key to Continue)")) << pane->Screen();
@@ -161,7 +163,8 @@ TEST_P(TelnetBattle, CreatesAKnightFightsABattleAndQuits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, TelnetBattle,
-                         ::testing::Values(Matchup{"CallerWins", 0, true}, Matchup{"CallerFalls", 10, false}),
+                         ::testing::Values(Matchup{"CallerWins", 0, true},
+                                           Matchup{"CallerFalls", 10, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The caller leaves without quitting: telnet's own "quit" closes the
