@@ -84,14 +84,8 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
     ReadConfigurationAndDropFile(line.configPath);
   }
 
-  if (user.firstName.empty()) {
-    const auto blank = user.userName.find(' ');
-    if (blank != std::string::npos) user.firstName = user.userName.substr(0, blank);
-  }
-  user.localMode = user.connectSpeed == "LOCAL" ? 1 : 0;
-  // DOOR32.SYS always hands over a caller; a local run is "soe LOCAL".
-  if (user.dropFileType == dropfile::kDoor32Sys) user.localMode = 0;
-
+  // firstName and localMode come set: by the drop-file reader's
+  // normalisation, or for a local run by FillLocalUser.
   StatusLine();
   cursorRow = static_cast<int16_t>(std::clamp(screen_.CursorRow(), 1, 23));
   cursorCol = static_cast<int16_t>(std::clamp(screen_.CursorCol(), 1, 80));
