@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/session_harness.h"
 
@@ -14,6 +16,8 @@ struct LocalRun {
   const char* name;
   const char* redirect;  // appended to the command line
 };
+
+void PrintTo(const LocalRun& run, std::ostream* out) { *out << run.name; }
 
 class LocalConsoleTest : public ::testing::TestWithParam<LocalRun> {};
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "game/records/mailbox.h"
@@ -107,6 +108,8 @@ struct Matchup {
   int16_t foeGearBonus;
   bool callerWins;
 };
+
+void PrintTo(const Matchup& matchup, std::ostream* out) { *out << matchup.name; }
 
 class TelnetBattle : public TelnetCall, public ::testing::WithParamInterface<Matchup> {};
 
