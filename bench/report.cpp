@@ -156,6 +156,14 @@ std::string Machine() {
   return text.str();
 }
 
+// Other work on the machine slows the timed figures: say how busy it was.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string oneMinute;
+  in >> oneMinute;
+  return oneMinute.empty() ? "unknown" : oneMinute;
+}
+
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -178,6 +186,7 @@ int main(int argc, char** argv) {
   }
   std::sort(programs.begin(), programs.end());
 
+  const std::string loadBefore = LoadAverage();
   std::vector<Row> rows;
   std::vector<std::string> failed;
   for (const fs::path& program : programs) {
@@ -186,12 +195,13 @@ int main(int argc, char** argv) {
 
   std::ostringstream report;
   report << "# Benchmark results\n\n"
-         << "Measured by `make bench` on " << UtcNow() << ", on " << Machine() << ".\n\n"
+         << "Measured by `make bench` on " << UtcNow() << ", on " << Machine() << "; load average "
+         << loadBefore << " when it began.\n\n"
          << Table(InTableOrder(rows)) << "\n"
-         << "Ratio: the measured figure over its baseline. Times are the fastest of\n"
-         << "several runs over a 32767-record player.dat in the page cache; idle CPU\n"
-         << "is one 30-second wait on the real clock; peak memory is soe's own,\n"
-         << "for a whole session that logs in the caller in the last record.\n";
+         << "Ratio: the measured figure over its baseline. The player-file times are\n"
+         << "the fastest of 15 runs over a 32767-record player.dat in the page cache;\n"
+         << "idle CPU is one 30-second wait on the real clock; peak memory is soe's\n"
+         << "own, for a whole session that logs in the caller in the last record.\n";
   for (const std::string& name : failed)
     report << "\n" << name << " did not finish: its figures are missing.\n";
 
