@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -322,8 +322,7 @@ std::array<Glyph, 256> ShapesFor(const PsfFont& font) {
 // Where the screen is next cleared (erase display or form feed) from
 // `from` on; the stream's end when it is not.
 size_t NextClear(std::string_view bytes, size_t from) {
-  return std::min({bytes.find("\x1b[2J", from), bytes.find("\x1b[J", from), bytes.find('\f', from),
-                   bytes.size()});
+  return std::min({bytes.find("\x1b[2J", from), bytes.find('\f', from), bytes.size()});
 }
 
 // The stream up to the screen that shows the chosen `screenWith`, or whole.
