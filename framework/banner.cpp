@@ -6,6 +6,11 @@
 
 namespace soe {
 
+void DoorSession::ErrorBanner() {
+  constexpr int kBlinkingWhiteOnRed = 207;
+  Banner("ERROR!", "#", 8, 20, kBlinkingWhiteOnRed);
+}
+
 void DoorSession::Banner(std::string_view text, std::string_view fill, int row, int col,
                          int attribute) {
   constexpr unsigned char kFullBlock = 219;

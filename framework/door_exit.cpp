@@ -12,8 +12,6 @@
 namespace soe {
 namespace {
 
-constexpr int kBannerAttribute = 207;  // blinking bright white on red
-
 // Spaces that centre a text of `length` characters for a caller without
 // ANSI, who cannot be positioned.
 std::string CentringSpaces(size_t length) {
@@ -65,7 +63,7 @@ void DoorSession::WriteDropFileBack() {
     ErrorText(e.number(), e.location());
   } catch (const UnknownDropFileType&) {
     screen_.Clear(Attribute{});
-    Banner("ERROR!", "#", 8, 20, kBannerAttribute);
+    ErrorBanner();
     screen_.PutText(20, 20, "Error writing System File!!", Attribute{15, 0, false});
     PresentLocal();
     clock().Sleep(4);

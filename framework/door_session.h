@@ -109,6 +109,8 @@ class DoorSession {
   [[noreturn]] void ErrorText(int number, int location);
   static std::string ErrorMessage(int number);
   void Banner(std::string_view text, std::string_view fill, int row, int col, int attribute);
+  // The large blinking "ERROR!" above the message row of the error screens.
+  void ErrorBanner();
   static int MakeAttr(int fg, int bg);
   // Records an error handled elsewhere, for the line DoorExit logs.
   void RecordError(int number, int location) { lastErrorNumber = number; lastErrorLocation = location; }

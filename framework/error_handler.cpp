@@ -16,7 +16,6 @@ namespace {
 
 // An end through the error handler is a failure the BBS can log.
 constexpr int kErrorExitStatus = 1;
-constexpr int kBannerAttribute = 207;  // blinking bright white on red
 
 // A number as the log has always printed it: a blank in front of a
 // positive value (where the sign would stand) and one after.
@@ -83,7 +82,7 @@ void DoorSession::ErrorText(int number, int location) {
   screen_.SetWindow(1, 25);
   screen_.Clear(Attribute{});
   screen_.Write("\r\n");
-  Banner("ERROR!", "#", 8, 20, kBannerAttribute);
+  ErrorBanner();
   screen_.PutText(20, 20, text, Attribute{12, 0, true});
   screen_.PutText(20, 20 + static_cast<int>(text.size()), "  Aborting.......",
                   Attribute{15, 0, false});

@@ -22,7 +22,6 @@ namespace {
 // that the BBS can tell a door that never ran from a finished call.
 constexpr int kStartupFailureStatus = 1;
 constexpr int kDriverAnswered = 0x1954;
-constexpr int kBannerAttribute = 207;  // blinking bright white on red
 
 bool TrimmedEmpty(const std::string& text) {
   return text.find_first_not_of(" \t") == std::string::npos;
@@ -139,7 +138,7 @@ void DoorSession::ShowDropFileReadError(const std::string& message) {
 void DoorSession::EndWithoutConfigurationFile() {
   static constexpr std::string_view kMessage = "No Configuration file has been specified!";
   screen_.Clear(Attribute{});
-  Banner("ERROR!", "#", 8, 20, kBannerAttribute);
+  ErrorBanner();
   screen_.PutText(20, 20, kMessage, Attribute{15, 0, false});
   PresentLocal();
   Diagnostics() << kMessage << '\n';
