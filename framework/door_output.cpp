@@ -135,16 +135,15 @@ CodePrefix PrefixBefore(const MarkedText& text, size_t open) {
   return {};
 }
 
-void ApplyCase(std::string& text, int caseMode) {
-  for (char& c : text) {
-    if (caseMode == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (caseMode == -1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
-
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// 1 upper-cases the text, -1 lower-cases it, anything else leaves it.
+void ApplyCase(std::string& text, int caseMode) {
+  if (caseMode != 1 && caseMode != -1) return;
+  for (char& c : text) c = caseMode == 1 ? AsciiUpper(c) : AsciiLower(c);
+}
 
 // A background colour given as a bright or blinking number is taken back
 // to the eight backgrounds.
