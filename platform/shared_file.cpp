@@ -231,15 +231,27 @@ std::vector<uint8_t> SharedFile::ReadAt(int64_t offset, size_t count) const {
 std::vector<uint8_t> SharedFile::ReadAll() const { return ReadToEnd(fd_, path_); }
 
 void SharedFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
-  if (!posix::PwriteFully(fd_, bytes.data(), bytes.size(), offset))
-    ThrowErrno(errno, path_.string());
+  const int64_t sizeBefore = Size();
+  if (!posix::PwriteFully(fd_, bytes.data(), bytes.size(), offset)) FailGrowingWrite(sizeBefore);
 }
 
 void SharedFile::Append(std::span<const uint8_t> bytes) {
   // One write call (after the seek) so that a reader never sees part of
   // the appended text unless the system splits the write.
-  if (::lseek(fd_, 0, SEEK_END) < 0) ThrowErrno(errno, path_.string());
-  if (!posix::WriteFully(fd_, bytes.data(), bytes.size())) ThrowErrno(errno, path_.string());
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end < 0) ThrowErrno(errno, path_.string());
+  if (!posix::WriteFully(fd_, bytes.data(), bytes.size())) FailGrowingWrite(end);
+}
+
+// A full disk or a file-size limit lets a write through in part: the piece
+// of a record or a message it added would shift or tear every later one,
+// so the file is cut back to its old length before the error is raised.
+void SharedFile::FailGrowingWrite(int64_t sizeBefore) {
+  const int writeErrno = errno;
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && st.st_size > sizeBefore)
+    RetryOnInterrupt([&] { return ::ftruncate(fd_, sizeBefore); });
+  ThrowErrno(writeErrno, path_.string());
 }
 
 void SharedFile::Truncate(int64_t length) {

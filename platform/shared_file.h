@@ -42,9 +42,11 @@ class SharedFile {
   // Reads up to `count` bytes at `offset`; fewer at the end of the file.
   std::vector<uint8_t> ReadAt(int64_t offset, size_t count) const;
   std::vector<uint8_t> ReadAll() const;
-  // Writes all bytes at `offset` (looping on short writes).
+  // Writes all bytes at `offset` (looping on short writes). A write that
+  // fails leaves the file no longer than it was.
   void WriteAt(int64_t offset, std::span<const uint8_t> bytes);
-  // Appends all bytes in one write call where the system allows it.
+  // Appends all bytes in one write call where the system allows it; all
+  // or nothing of them stays.
   void Append(std::span<const uint8_t> bytes);
   void Truncate(int64_t length);
   void Sync();
@@ -54,6 +56,8 @@ class SharedFile {
 
  private:
   SharedFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  // Undoes what a failed write added past `sizeBefore`, then throws.
+  [[noreturn]] void FailGrowingWrite(int64_t sizeBefore);
   int fd_ = -1;
   std::filesystem::path path_;
 };

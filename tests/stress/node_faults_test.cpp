@@ -1,0 +1,191 @@
+// Real nodes that meet the faults of a BBS machine: killed outright, a
+// caller who hangs up in the middle of a fight, a disk that fills up.
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "tests/stress/node_fixture.h"
+
+namespace soe::stress {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitKilled = 128 + 9;
+
+uint32_t Seed() {
+  const char* text = std::getenv("SOE_STRESS_SEED");
+  return text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 1u;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+// A visit that does a bit of everything, for a node that may be killed at
+// any key.
+void PlayARound(CallerScript& script, const std::string& other) {
+  using Result = CallerScript::Result;
+  const std::function<Result()> steps[] = {
+      [&] { return script.Arena(2); },        [&] { return script.Battle(other); },
+      [&] { return script.SendMail(other); }, [&] { return script.Shop('W'); },
+      [&] { return script.Statistics(); },    [&] { return script.Quit(); },
+  };
+  Result result = script.EnterGame();
+  for (const auto& step : steps) {
+    if (result != Result::kAtMainMenu) return;
+    result = step();
+  }
+}
+
+TEST_F(RealNodes, NodesKilledAtRandomKeysLeaveWholeFilesAndTheNextVisitWorks) {
+  const uint32_t seed = Seed();
+  std::mt19937 draws(seed);
+  constexpr int kCallers = 3;
+  for (int i = 0; i < kCallers; ++i) Visit(i);
+  for (int round = 0; round < 8; ++round) {
+    const int index = static_cast<int>(draws() % kCallers);
+    const int keys = 1 + static_cast<int>(draws() % 30);
+    const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round) +
+                              ", " + MultiNodeRun::AliasOf(index) + " killed after " +
+                              std::to_string(keys) + " keys";
+    {
+      ScriptedClient client(
+          Node(index, round % 2 == 0 ? LinkKind::kDoor32Socket : LinkKind::kStdioPipes));
+      client.KillAfterKeys(keys);
+      CallerLog scratchLog = Log(index);  // a killed visit's account is not kept
+      CallerScript script(client, scratchLog);
+      PlayARound(script, MultiNodeRun::AliasOf((index + 1) % kCallers));
+      const int status = client.WaitForExit();
+      EXPECT_TRUE(status == 0 || status == kExitKilled) << where << ": status " << status;
+    }
+    EXPECT_EQ(Lines(CheckFilesWhole(game())), "") << where;
+    // The next visit of the same caller gets in (or is told it is dead).
+    ScriptedClient client(Node(index));
+    CallerLog scratchLog = Log(index);
+    CallerScript script(client, scratchLog);
+    script.replyToMessages = false;
+    const CallerScript::Result result = script.EnterGame();
+    ASSERT_NE(result, CallerScript::Result::kStuck) << where << "\n" << Lines(scratchLog.problems);
+    if (result == CallerScript::Result::kAtMainMenu) script.Quit();
+    EXPECT_EQ(client.WaitForExit(), 0) << where << "\n" << Lines(scratchLog.problems);
+  }
+  EXPECT_EQ(Lines(CheckFilesWhole(game())), "");
+  for (int i = 0; i < kCallers; ++i) EXPECT_EQ(Record(i).Online, 'N') << i;
+}
+
+enum class FightKind { kArena, kKnightBattle };
+
+class CallerHangsUp : public RealNodes, public testing::WithParamInterface<FightKind> {};
+
+// The fight goes on without the caller (Enter is attack) to its end, and
+// the end is saved.
+TEST_P(CallerHangsUp, InTheMiddleOfAFightAndThePlayerIsSaved) {
+  const bool battle = GetParam() == FightKind::kKnightBattle;
+  Visit(0);
+  if (battle) Visit(1);
+  Caller caller = Enter(0);
+  if (battle) {
+    caller.client->Type("B");
+    ASSERT_TRUE(caller.client->WaitFor(kBattleName));
+    caller.client->Type("Knight02\r");
+  } else {
+    caller.client->Type("I");
+  }
+  ASSERT_TRUE(caller.client->WaitFor(kYesNoWithDefault)) << caller.client->ScreenDump();
+  caller.client->Type("Y");
+  ASSERT_TRUE(caller.client->WaitForAny({kFightMenu, kAnyKey})) << caller.client->ScreenDump();
+  caller.client->HangUp();
+  EXPECT_EQ(caller.client->WaitForExit(), 0);
+
+  const PlayerRecord player = Record(0);
+  EXPECT_EQ(player.Online, 'N');
+  if (!battle) {
+    EXPECT_EQ(player.ArenaFights, 29);
+    // A win pays at least one gold and one point; a loss is death.
+    EXPECT_TRUE(player.Dead == 'Y' || (player.Gold > 1000 && player.Experience > 1000))
+        << player.Gold << " " << player.Experience;
+    return;
+  }
+  // With equal gear the attacker always hits, so the fight is won.
+  const PlayerRecord victim = Record(1);
+  EXPECT_EQ(player.KnightBattles, 1);
+  EXPECT_EQ(victim.Dead, 'Y');
+  const auto notes = MessagesWaitingFor(game(), victim.PlayerNumber);
+  ASSERT_EQ(notes.size(), 1u);
+  const std::string stolen = notes[0].lines[6];
+  EXPECT_NE(stolen.find("stole }" + std::to_string(1000 - victim.Gold) + "} gold!"),
+            std::string::npos)
+      << stolen;
+  EXPECT_EQ(player.Gold - 1000, 1000 - victim.Gold);
+  EXPECT_EQ(player.Experience - 1000, 1000 - victim.Experience);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealNodes, CallerHangsUp,
+                         testing::Values(FightKind::kArena, FightKind::kKnightBattle),
+                         [](const auto& info) {
+                           return info.param == FightKind::kArena ? "InTheArena"
+                                                                  : "InAKnightBattle";
+                         });
+
+// How much room the file-size limit leaves beyond the file that is written.
+struct DiskFullCase {
+  const char* name;
+  bool mail;  // a message to a full mailbox, else a new character
+  long room;
+};
+
+class DiskFull : public RealNodes, public testing::WithParamInterface<DiskFullCase> {};
+
+// The write that does not fit ends the game through its error handler
+// with error 61 ("Disk Full"), and no record or message is left half
+// written.
+TEST_P(DiskFull, EndsThroughTheErrorHandlerAndDamagesNothing) {
+  const DiskFullCase c = GetParam();
+  Visit(0);
+  Visit(1);
+  fs::path written = game() / kPlayerFileName;
+  if (c.mail) {
+    written = MailboxPath(game(), Record(1).PlayerNumber);
+    MailMessage old;
+    old.lines = {"Knight01", " 1 ", "    ", "    ", "    ", "An older message", "   ", "   "};
+    std::string box;
+    for (int i = 0; i < 20; ++i) box += old.Encode();
+    std::ofstream(written, std::ios::binary) << box;
+  }
+  const std::string before = ReadFileText(written);
+  const std::string playersBefore = ReadFileText(game() / kPlayerFileName);
+
+  NodeSetup setup = Node(c.mail ? 0 : 2);
+  setup.fileSizeLimit = static_cast<long>(before.size()) + c.room;
+  ScriptedClient client(setup);
+  CallerScript script(client, Log(c.mail ? 0 : 2));
+  script.replyToMessages = false;
+  if (c.mail) {
+    ASSERT_EQ(script.EnterGame(), CallerScript::Result::kAtMainMenu) << Problems(0);
+    script.SendMail("Knight02");
+  } else {
+    script.EnterGame();
+  }
+  EXPECT_TRUE(client.SeenHas("An ERROR has occurred...Exiting Sagas of Eld")) << client.Seen();
+  EXPECT_EQ(client.WaitForExit(), 1);
+  EXPECT_NE(ReadFileText(game() / "sagas.err").find("ERROR #61 on "), std::string::npos);
+  EXPECT_EQ(ReadFileText(written), before);
+  if (c.mail) {
+    EXPECT_EQ(ReadFileText(game() / kPlayerFileName).size(), playersBefore.size());
+  }
+  EXPECT_EQ(Lines(CheckFilesWhole(game())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RealNodes, DiskFull,
+                         testing::Values(DiskFullCase{"NewCharacterNoRoom", false, 0},
+                                         DiskFullCase{"NewCharacterHalfARecord", false, 64},
+                                         DiskFullCase{"MessageNoRoom", true, 0},
+                                         DiskFullCase{"MessageHalfOfIt", true, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace soe::stress
