@@ -331,6 +331,11 @@ void DoorSession::SendToCaller(std::string_view bytes) {
   link_->SerialSend(bytes);
 }
 
+void DoorSession::LocalLineEnd() {
+  WriteLocal(kLineEnd);
+  PresentLocal();
+}
+
 void DoorSession::WriteLocal(std::string_view bytes) {
   if (user.localDisplay == -1) screen_.Write(bytes);
 }

@@ -74,6 +74,9 @@ class DoorSession {
   void ClearToEol(int row, int col, int bg);
   void ClearLinePart(int row, int col, int width, int bg);
   static void ProperCase(std::string& name);
+  // A line end on the local console only, drawn at once (the last thing
+  // the game's error handler shows before the program ends).
+  void LocalLineEnd();
 
   // --- input -----------------------------------------------------------
   void DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int autoReturn,

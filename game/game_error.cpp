@@ -31,6 +31,7 @@ void Game::GameError(int number) {
                                     door.shareRetry, door.clock());
   log.Append(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
   log.Close();
+  door.LocalLineEnd();
   throw ProgramExit{1};
 }
 

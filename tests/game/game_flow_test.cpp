@@ -97,6 +97,10 @@ TEST(GameError, AnUnreadableCounterEndsThroughTheErrorLogWithStatusOne) {
   EXPECT_TRUE(s.Players().empty());  // nothing was written for the new caller
   EXPECT_NE(s.SeenText().find("An ERROR has occurred...Exiting Sagas of Eld"), std::string::npos);
   EXPECT_EQ(s.Read("umn.dat"), "garbage\r\n");
+  // The local console ends with an empty line, so that what follows the
+  // program there starts below the message.
+  EXPECT_EQ(s.harness.door->screen().CursorRow(), 13);
+  EXPECT_EQ(s.harness.door->screen().CursorCol(), 1);
 }
 
 TEST(GameError, BadRecordLengthFileLosesNoRecord) {
