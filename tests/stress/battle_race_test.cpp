@@ -8,7 +8,11 @@
 namespace soe::stress {
 namespace {
 
-enum class ComesIn { kAtTheQuestion, kDuringTheRounds };
+enum class ComesIn {
+  kAtTheQuestion,
+  kDuringTheRounds,
+  kDuringTheRoundsAndWins,  // the opponent's gear is far better
+};
 
 class OpponentComesIn : public RealNodes, public testing::WithParamInterface<ComesIn> {};
 
@@ -23,12 +27,13 @@ std::string FightOn(ScriptedClient& attacker) {
 }
 
 TEST_P(OpponentComesIn, TheBattleNeverWritesARecordItsNodeHolds) {
-  Visit(0);
-  Visit(1);
-  // A tough opponent, so the fight lasts for rounds whatever is drawn.
+  AddCharacters(2);
+  const bool opponentWins = GetParam() == ComesIn::kDuringTheRoundsAndWins;
+  // A tough loser, so the fight lasts for rounds whatever is drawn.
   auto players = ReadPlayers(game());
-  players[1].Health = 5000;
-  players[1].LastPlayed = TodayAsGameDate();
+  players[opponentWins ? 0 : 1].Health = 5000;
+  players[opponentWins ? 0 : 1].LastPlayed = TodayAsGameDate();
+  if (opponentWins) players[1].GearBonus = 2000;
   WritePlayers(game(), players);
 
   Caller attacker = Enter(0);
@@ -40,7 +45,7 @@ TEST_P(OpponentComesIn, TheBattleNeverWritesARecordItsNodeHolds) {
   std::optional<Caller> opponent;
   if (GetParam() == ComesIn::kAtTheQuestion) opponent.emplace(Enter(1));
   attacker.client->Type("Y");
-  if (GetParam() == ComesIn::kDuringTheRounds) {
+  if (GetParam() != ComesIn::kAtTheQuestion) {
     ASSERT_TRUE(attacker.client->WaitFor(kFightMenu));
     opponent.emplace(Enter(1));
   }
@@ -49,30 +54,45 @@ TEST_P(OpponentComesIn, TheBattleNeverWritesARecordItsNodeHolds) {
   EXPECT_EQ(opponent->script->Statistics(), CallerScript::Result::kAtMainMenu) << Problems(1);
   EXPECT_EQ(opponent->script->Quit(), CallerScript::Result::kEnded);
   attacker.client->Type(" ");
-  ASSERT_TRUE(attacker.client->WaitFor(kMainMenu)) << attacker.client->ScreenDump();
-  EXPECT_EQ(attacker.script->Quit(), CallerScript::Result::kEnded);
+  if (opponentWins) {
+    EXPECT_TRUE(attacker.client->WaitForHangUpByDoor());
+  } else {
+    ASSERT_TRUE(attacker.client->WaitFor(kMainMenu)) << attacker.client->ScreenDump();
+    EXPECT_EQ(attacker.script->Quit(), CallerScript::Result::kEnded);
+  }
 
-  const PlayerRecord victim = Record(1), winner = Record(0);
+  const PlayerRecord attackerRecord = Record(0), opponentRecord = Record(1);
   if (GetParam() == ComesIn::kAtTheQuestion) {
     EXPECT_NE(end.find("Knight02 is online now...Try later!"), std::string::npos) << end;
-    EXPECT_EQ(winner.KnightBattles, 2) << "a refused battle is not charged";
+    EXPECT_EQ(attackerRecord.KnightBattles, 2) << "a refused battle is not charged";
+  } else if (opponentWins) {
+    // Nobody can take the loser's share, so the loser keeps it.
+    EXPECT_NE(end.find("You lost 0 gold and 0 experience!"), std::string::npos) << end;
+    EXPECT_EQ(attackerRecord.Dead, 'Y') << "the attacker fell";
   } else {
     // Nothing could be taken from a player in the game: the win is empty.
     EXPECT_NE(end.find("You gain 0 experience"), std::string::npos) << end;
     EXPECT_NE(end.find("awarded 0 gold"), std::string::npos) << end;
   }
-  EXPECT_EQ(victim.Dead, 'N');
-  EXPECT_EQ(victim.Gold, 1000);
-  EXPECT_EQ(winner.Gold, 1000);
-  EXPECT_TRUE(MessagesWaitingFor(game(), victim.PlayerNumber).empty());
+  EXPECT_EQ(opponentRecord.Dead, 'N');
+  EXPECT_EQ(opponentRecord.Gold, 1000);
+  EXPECT_EQ(attackerRecord.Gold, 1000);
+  EXPECT_TRUE(MessagesWaitingFor(game(), opponentRecord.PlayerNumber).empty());
   EXPECT_EQ(Problems(0) + Problems(1), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(RealNodes, OpponentComesIn,
-                         testing::Values(ComesIn::kAtTheQuestion, ComesIn::kDuringTheRounds),
+                         testing::Values(ComesIn::kAtTheQuestion, ComesIn::kDuringTheRounds,
+                                         ComesIn::kDuringTheRoundsAndWins),
                          [](const auto& info) {
-                           return info.param == ComesIn::kAtTheQuestion ? "AtTheQuestion"
-                                                                        : "DuringTheRounds";
+                           switch (info.param) {
+                             case ComesIn::kAtTheQuestion:
+                               return "AtTheQuestion";
+                             case ComesIn::kDuringTheRounds:
+                               return "DuringTheRounds";
+                             default:
+                               return "DuringTheRoundsAndWins";
+                           }
                          });
 
 }  // namespace

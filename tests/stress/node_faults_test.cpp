@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "tests/stress/node_fixture.h"
 
@@ -41,39 +42,46 @@ void PlayARound(CallerScript& script, const std::string& other) {
   }
 }
 
+// Each caller's node is killed at a random key of a visit, then the
+// caller comes back; the callers run side by side.
 TEST_F(RealNodes, NodesKilledAtRandomKeysLeaveWholeFilesAndTheNextVisitWorks) {
   const uint32_t seed = Seed();
-  std::mt19937 draws(seed);
-  constexpr int kCallers = 3;
-  for (int i = 0; i < kCallers; ++i) Visit(i);
-  for (int round = 0; round < 8; ++round) {
-    const int index = static_cast<int>(draws() % kCallers);
-    const int keys = 1 + static_cast<int>(draws() % 30);
-    const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round) +
-                              ", " + MultiNodeRun::AliasOf(index) + " killed after " +
-                              std::to_string(keys) + " keys";
-    {
-      ScriptedClient client(
-          Node(index, round % 2 == 0 ? LinkKind::kDoor32Socket : LinkKind::kStdioPipes));
-      client.KillAfterKeys(keys);
-      CallerLog scratchLog = Log(index);  // a killed visit's account is not kept
-      CallerScript script(client, scratchLog);
-      PlayARound(script, MultiNodeRun::AliasOf((index + 1) % kCallers));
-      const int status = client.WaitForExit();
-      EXPECT_TRUE(status == 0 || status == kExitKilled) << where << ": status " << status;
-    }
-    EXPECT_EQ(Lines(CheckFilesWhole(game())), "") << where;
-    // The next visit of the same caller gets in (or is told it is dead).
-    ScriptedClient client(Node(index));
-    CallerLog scratchLog = Log(index);
-    CallerScript script(client, scratchLog);
-    script.replyToMessages = false;
-    const CallerScript::Result result = script.EnterGame();
-    ASSERT_NE(result, CallerScript::Result::kStuck) << where << "\n" << Lines(scratchLog.problems);
-    if (result == CallerScript::Result::kAtMainMenu) script.Quit();
-    EXPECT_EQ(client.WaitForExit(), 0) << where << "\n" << Lines(scratchLog.problems);
+  constexpr int kCallers = 4, kRounds = 2;
+  AddCharacters(kCallers);
+  std::vector<CallerLog> scratchLogs;  // a killed visit's account is not kept
+  for (int i = 0; i < kCallers; ++i) scratchLogs.push_back(Log(i));
+  std::vector<std::thread> callers;
+  for (int index = 0; index < kCallers; ++index) {
+    callers.emplace_back([&, index] {
+      std::mt19937 draws(seed * 31u + static_cast<uint32_t>(index));
+      CallerLog& log = scratchLogs[static_cast<size_t>(index)];
+      for (int round = 0; round < kRounds; ++round) {
+        const int keys = 1 + static_cast<int>(draws() % 30);
+        const std::string where = "seed " + std::to_string(seed) + ", " + log.alias +
+                                  " killed after " + std::to_string(keys) + " keys";
+        {
+          ScriptedClient client(
+              Node(index, round % 2 == 0 ? LinkKind::kDoor32Socket : LinkKind::kStdioPipes));
+          client.KillAfterKeys(keys);
+          CallerScript script(client, log);
+          PlayARound(script, MultiNodeRun::AliasOf((index + 1) % kCallers));
+          const int status = client.WaitForExit();
+          EXPECT_TRUE(status == 0 || status == kExitKilled) << where << ": status " << status;
+        }
+        // The next visit of the same caller gets in (or is told it is dead).
+        log.problems.clear();
+        ScriptedClient client(Node(index));
+        CallerScript script(client, log);
+        script.replyToMessages = false;
+        const CallerScript::Result result = script.EnterGame();
+        EXPECT_NE(result, CallerScript::Result::kStuck) << where << "\n" << Lines(log.problems);
+        if (result == CallerScript::Result::kAtMainMenu) script.Quit();
+        EXPECT_EQ(client.WaitForExit(), 0) << where << "\n" << Lines(log.problems);
+      }
+    });
   }
-  EXPECT_EQ(Lines(CheckFilesWhole(game())), "");
+  for (auto& t : callers) t.join();
+  EXPECT_EQ(Lines(CheckFilesWhole(game())), "") << "seed " << seed;
   for (int i = 0; i < kCallers; ++i) EXPECT_EQ(Record(i).Online, 'N') << i;
 }
 
@@ -85,8 +93,7 @@ class CallerHangsUp : public RealNodes, public testing::WithParamInterface<Fight
 // the end is saved.
 TEST_P(CallerHangsUp, InTheMiddleOfAFightAndThePlayerIsSaved) {
   const bool battle = GetParam() == FightKind::kKnightBattle;
-  Visit(0);
-  if (battle) Visit(1);
+  AddCharacters(2);
   Caller caller = Enter(0);
   if (battle) {
     caller.client->Type("B");
@@ -145,8 +152,7 @@ class DiskFull : public RealNodes, public testing::WithParamInterface<DiskFullCa
 // written.
 TEST_P(DiskFull, EndsThroughTheErrorHandlerAndDamagesNothing) {
   const DiskFullCase c = GetParam();
-  Visit(0);
-  Visit(1);
+  AddCharacters(2);
   fs::path written = game() / kPlayerFileName;
   if (c.mail) {
     written = MailboxPath(game(), Record(1).PlayerNumber);

@@ -53,6 +53,21 @@ class RealNodes : public testing::Test {
     return caller;
   }
 
+  // Characters for callers 0 .. count - 1, written straight into the
+  // player file as the game creates them, so a test starts with them
+  // without a visit each.
+  void AddCharacters(int count) {
+    std::vector<PlayerRecord> players;
+    for (int i = 0; i < count; ++i) {
+      players.push_back(PlayerRecord::NewCharacter(
+          MultiNodeRun::UserNameOf(i), MultiNodeRun::AliasOf(i), static_cast<int16_t>(i + 1)));
+      CallerLog& log = Log(i);
+      log.created = true;
+      log.gold = log.experience = 1000;
+    }
+    WritePlayers(game(), players);
+  }
+
   // In and straight out again: creates the character on a first visit.
   void Visit(int index) {
     Caller caller = Enter(index);
