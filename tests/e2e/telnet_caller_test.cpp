@@ -21,25 +21,44 @@ namespace {
 constexpr int32_t kFoeGold = 1000;
 constexpr int kMaxRounds = 200;
 
-// Attacks until one side falls; a key the door flushed before its prompt
-// is pressed again. Returns the screen that shows the outcome.
+bool ShowsOutcome(const std::string& screen) {
+  return screen.find("You have Killed Grendel") != std::string::npos ||
+         screen.find("You have been Killed by Grendel") != std::string::npos;
+}
+
+// The fight's status line, "Lancelot' Health: ...    Grendel's Health: ...".
+std::string HealthLine(const std::string& screen) {
+  const size_t at = screen.find("' Health:");
+  if (at == std::string::npos) return {};
+  const size_t lineEnd = screen.rfind('\n', at);
+  const size_t start = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+  return screen.substr(start, screen.find('\n', at) - start);
+}
+
+// Attacks until one side falls and returns the screen that shows it. In a
+// knight battle some blow lands every round, so a round that goes on
+// always changes the health line: only then is the next key sent, never
+// while the outcome may still be coming (the victory pause takes any key).
+// A key the door flushed before its prompt leaves the screen as it was
+// and is pressed again after a while.
 std::string FightToTheEnd(TmuxPane& pane) {
   for (int round = 0; round < kMaxRounds; ++round) {
     const std::string screen = pane.Screen();
-    if (screen.find("You have Killed Grendel") != std::string::npos ||
-        screen.find("You have been Killed by Grendel") != std::string::npos)
-      return screen;
-    if (screen.find("Your Choice(A,F)[A]:") == std::string::npos) {
+    if (ShowsOutcome(screen)) return screen;
+    // The outcome first blanks the status rows: no key until it is seen.
+    if (screen.find("Your Choice(A,F)[A]:") == std::string::npos || HealthLine(screen).empty()) {
       pane.WaitFor("Your Choice(A,F)[A]:", milliseconds(2000));
       continue;
     }
+    const std::string before = HealthLine(screen);
     pane.Type("a");
-    // The next round redraws the health line, or the outcome replaces the
-    // menu; a round in which both miss looks the same, and a new press
-    // does no harm then.
-    const Deadline changed = After(milliseconds(1500));
-    while (pane.Screen() == screen && std::chrono::steady_clock::now() < changed)
+    const Deadline pressAgain = After(milliseconds(5000));
+    for (;;) {
+      const std::string now = pane.Screen();
+      if (ShowsOutcome(now) || HealthLine(now) != before) break;
+      if (std::chrono::steady_clock::now() >= pressAgain) break;
       std::this_thread::sleep_for(milliseconds(40));
+    }
   }
   return pane.Screen();
 }
