@@ -243,11 +243,14 @@ void MultiNodeRun::CheckBattles(std::vector<std::string>& problems) const {
                n.effect.readerWasKilled == b.attackerWon && std::abs(n.effect.gold) == b.gold &&
                std::abs(n.effect.experience) == b.experience;
       });
-      if (it == notes.end())
+      // A battle whose opponent came into the game meanwhile takes nothing
+      // and leaves no note.
+      const bool empty = b.gold == 0 && b.experience == 0;
+      if (it == notes.end() && !empty)
         problems.push_back("no note to " + b.opponent + " matches " + b.attacker +
                            (b.attackerWon ? "'s win: " : "'s loss: ") + std::to_string(b.gold) +
                            " gold, " + std::to_string(b.experience) + " experience");
-      else
+      else if (it != notes.end())
         it->matched = true;
     }
   }
