@@ -22,10 +22,13 @@ constexpr DrawGame kHiLo{11, "card", "The first }card} drawn is }"};
 constexpr DrawGame kDice{6, "die", "The first }die} is }"};
 
 // One game of higher or lower. `played` becomes "Y" as soon as the first
-// value is drawn, so hanging up at the question does not buy a fresh try.
+// value is drawn, so hanging up at the question does not buy a fresh try;
+// it is stored at once, so neither does letting the question time out
+// (an exit the game does not see) after an unpromising first value.
 void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t prize) {
   const int first = FreshDraw(game, kind.n);
   played = 'Y';
+  game.SaveCurrentPlayer();
   // Drawn among the other n - 1 values: never equal to the first.
   int second = FreshDraw(game, kind.n - 1);
   if (second >= first) ++second;
@@ -49,6 +52,7 @@ void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t p
 void TakeDrink(Game& game, int32_t prize) {
   const int k = FreshDraw(game, 100);
   game.record.HadDrink = 'Y';
+  game.SaveCurrentPlayer();  // as for the games: a timed-out pause buys no second drink
   Say(game, 10, "You get handed a }strange} looking concoction and }drink} it quickly...");
   game.door.Delay(1);
   if (k < 30) {

@@ -70,6 +70,19 @@ TEST(Tavern, HangingUpAtTheQuestionStillUsesTheGame) {
   EXPECT_EQ(me.Online, 'N');
 }
 
+// Nor does sitting at the question until the keyboard times out, an exit
+// that saves nothing of its own: the game is stored as played first.
+TEST(Tavern, TimingOutAtTheQuestionStillUsesTheGame) {
+  GameSession s;
+  SetUpTavern(s);
+  s.harness.random.Then(500).Then(6).Then(5);
+  s.Type({"T", "H"});
+  s.harness.caller.SetHangUpWhenDone(false);
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_NE(s.SeenText().find("Keyboard timeout after"), std::string::npos);
+  EXPECT_EQ(s.Players()[0].PlayedHiLo, 'Y');
+}
+
 TEST(Tavern, TheDrinkFailsBelowThirty) {
   const struct {
     int k;
