@@ -23,6 +23,8 @@ namespace {
 // How often a tmux pane is looked at while a test waits for it to show
 // something; the deadline, not this, bounds the wait.
 constexpr milliseconds kPanePollInterval{40};
+// A key the door may have flushed is pressed again after this long.
+constexpr milliseconds kPressAgainAfter{3000};
 
 int MillisecondsUntil(Deadline deadline) {
   const auto left =
@@ -251,6 +253,15 @@ bool TmuxPane::WaitFor(const std::string& text, milliseconds wait) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPanePollInterval);
   }
+}
+
+bool TmuxPane::PressUntil(const std::string& keyName, const std::string& text, milliseconds wait) {
+  const Deadline deadline = After(wait);
+  do {
+    Press(keyName);
+    if (WaitFor(text, kPressAgainAfter)) return true;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 std::optional<int> TmuxPane::WaitForExit(milliseconds wait) {

@@ -81,6 +81,11 @@ class TmuxPane {
   std::string Screen();                    // the pane's text, UTF-8
   // Polls the pane until it shows `text`; false at the deadline.
   bool WaitFor(const std::string& text, milliseconds wait = kScreenWait);
+  // Presses `keyName` until the pane shows `text`. For the door's "any
+  // key" pause, which flushes what came before its prompt was drawn: a key
+  // can be lost there, and pressing Enter again does no harm after it.
+  bool PressUntil(const std::string& keyName, const std::string& text,
+                  milliseconds wait = kScreenWait);
   // The program's exit status once the pane is dead; nullopt at the deadline.
   std::optional<int> WaitForExit(milliseconds wait = kScreenWait);
 

@@ -38,7 +38,7 @@ TEST_P(LocalConsoleTest, CreatesACharacterAndQuits) {
   EXPECT_NE(screen.find("1 (LOCAL) SysOp"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Sagas v2.1"), std::string::npos) << screen;
 
-  pane.Press("Enter");
+  // The opening screen stands for a few seconds by itself.
   ASSERT_TRUE(pane.WaitFor("What name shall the bards sing?")) << pane.Screen();
   pane.Type("sir tmux");
   pane.Press("Enter");
@@ -46,8 +46,7 @@ TEST_P(LocalConsoleTest, CreatesACharacterAndQuits) {
   pane.Type("y");
   ASSERT_TRUE(pane.WaitFor("(Any Key to Continue)")) << pane.Screen();
   EXPECT_NE(pane.Screen().find("Every day you have:"), std::string::npos);
-  pane.Press("Enter");
-  ASSERT_TRUE(pane.WaitFor("What is thy will, knight?")) << pane.Screen();
+  ASSERT_TRUE(pane.PressUntil("Enter", "What is thy will, knight?")) << pane.Screen();
   EXPECT_NE(pane.Screen().find("│ (B) Battle another knight"), std::string::npos) << pane.Screen();
 
   // In the game, the record says so.

@@ -79,6 +79,18 @@ class SerialCaller {
     return text;
   }
 
+  // Types `keys` until the screen shows `text`: the door's "any key" pause
+  // flushes what came before its prompt was drawn, so a key can be lost
+  // there (and Enter again does no harm after it).
+  bool TypeUntil(const std::string& keys, const std::string& text) {
+    const Deadline deadline = After(kScreenWait);
+    do {
+      Type(keys);
+      if (WaitFor(text, milliseconds(3000))) return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
   // Reads until the screen shows `text`; false at the deadline.
   bool WaitFor(const std::string& text, milliseconds wait = kScreenWait) {
     const Deadline deadline = After(wait);
@@ -153,14 +165,13 @@ TEST(SerialCaller, HangUpInTheArenaIsNoticedAndTheKnightSaved) {
   // A BBS terminal is sent the art as CP437 bytes: ╔══╤ and ▄▀▀▀.
   EXPECT_NE(caller.received().find("\xC9\xCD\xCD\xD1"), std::string::npos);
   EXPECT_NE(caller.received().find("\xDC\xDF\xDF\xDF"), std::string::npos);
-  caller.Type("\r");
+  // The opening screen stands for a few seconds by itself.
   ASSERT_TRUE(caller.WaitFor("What name shall the bards sing?")) << caller.Screen();
   caller.Type("galahad\r");
   ASSERT_TRUE(caller.WaitFor("Galahad is the name you want? (Y/N)")) << caller.Screen();
   caller.Type("y");
   ASSERT_TRUE(caller.WaitFor("(Any Key to Continue)")) << caller.Screen();
-  caller.Type("\r");
-  ASSERT_TRUE(caller.WaitFor("What is thy will, knight?")) << caller.Screen();
+  ASSERT_TRUE(caller.TypeUntil("\r", "What is thy will, knight?")) << caller.Screen();
   caller.Type("i");
   ASSERT_TRUE(caller.WaitFor("Do battle with")) << caller.Screen();
   caller.Type("y");

@@ -98,15 +98,14 @@ class TelnetCall : public ::testing::Test {
     // The sysop's status line is never sent to the caller.
     EXPECT_EQ(screen.find("Sagas v2.1"), std::string::npos) << screen;
 
-    pane->Press("Enter");
+    // The opening screen stands for a few seconds by itself.
     ASSERT_TRUE(pane->WaitFor("What name shall the bards sing?")) << pane->Screen();
     pane->Type("lancelot");
     pane->Press("Enter");
     ASSERT_TRUE(pane->WaitFor("Lancelot is the name you want? (Y/N)")) << pane->Screen();
     pane->Type("y");
     ASSERT_TRUE(pane->WaitFor("(Any Key to Continue)")) << pane->Screen();
-    pane->Press("Enter");
-    ASSERT_TRUE(pane->WaitFor("What is thy will, knight?")) << pane->Screen();
+    ASSERT_TRUE(pane->PressUntil("Enter", "What is thy will, knight?")) << pane->Screen();
   }
 
   // The launcher's own verdict on the files, after soe has ended.
@@ -151,13 +150,16 @@ TEST_P(TelnetBattle, CreatesAKnightFightsABattleAndQuits) {
       << screen;
 
   ASSERT_TRUE(pane->WaitFor("(Any Key to Continue)")) << pane->Screen();
-  pane->Press("Enter");
+  // The door ends the call (the fallen knight's at once): the client sees
+  // the connection close.
+  const std::string closed = "Connection closed by foreign host.";
   if (won) {
-    ASSERT_TRUE(pane->WaitFor("What is thy will, knight?")) << pane->Screen();
+    ASSERT_TRUE(pane->PressUntil("Enter", "What is thy will, knight?")) << pane->Screen();
     pane->Type("q");
+    ASSERT_TRUE(pane->WaitFor(closed)) << pane->Screen();
+  } else {
+    ASSERT_TRUE(pane->PressUntil("Enter", closed)) << pane->Screen();
   }
-  // The door ends the call: the client sees the connection close.
-  ASSERT_TRUE(pane->WaitFor("Connection closed by foreign host.")) << pane->Screen();
   ExpectLauncherSatisfied();
 
   const auto players = ReadPlayers(dir / "player.dat");
