@@ -49,6 +49,18 @@ TEST_P(LocalConsoleTest, CreatesACharacterAndQuits) {
   ASSERT_TRUE(pane.PressUntil("Enter", "What is thy will, knight?")) << pane.Screen();
   EXPECT_NE(pane.Screen().find("│ (B) Battle another knight"), std::string::npos) << pane.Screen();
 
+  // The sysop's keys, as the terminal sends them: Home shows the help on
+  // the status rows, F4 turns the page bell on there, Home again brings
+  // the status line back. The menu takes none of them as a choice.
+  pane.Press("Home");
+  ASSERT_TRUE(pane.WaitFor("F5=Shell  F7=Alarm[N]")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("↑ = Add Time"), std::string::npos) << pane.Screen();
+  pane.Press("F4");
+  ASSERT_TRUE(pane.WaitFor("F4=Page[Y]")) << pane.Screen();
+  pane.Press("Home");
+  ASSERT_TRUE(pane.WaitFor("HOME=Help")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("What is thy will, knight?"), std::string::npos) << pane.Screen();
+
   // In the game, the record says so.
   auto players = ReadPlayers(dir / "player.dat");
   ASSERT_EQ(players.size(), 1u);
