@@ -1,6 +1,7 @@
 // `soe LOCAL` on a real terminal (a tmux pane): the sysop creates a
 // character, reaches the main menu and quits; the pane shows the screens
-// in UTF-8 and player.dat holds the new knight, no longer in the game.
+// in UTF-8, the terminal is handed back as it was found, and player.dat
+// holds the new knight, no longer in the game.
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,11 @@ TEST_P(LocalConsoleTest, CreatesACharacterAndQuits) {
   if (!ProgramInstalled("tmux")) GTEST_SKIP() << "tmux is not installed";
   test::ScratchDir dir;
   LayOutGameDir(dir.path());
-  const std::string command =
-      "cd " + ShellQuote(dir.path().string()) + " && exec env LANG=C.UTF-8 TERM=xterm " +
-      ShellQuote(BuiltProgram("soe").string()) + " LOCAL" + GetParam().redirect;
+  // The terminal's mode before and after, as the sysop's shell sees it.
+  const std::string command = "cd " + ShellQuote(dir.path().string()) +
+                              " && stty -g > tty.before && env LANG=C.UTF-8 TERM=xterm " +
+                              ShellQuote(BuiltProgram("soe").string()) + " LOCAL" +
+                              GetParam().redirect + "; echo $? > soe.status; stty -g > tty.after";
   TmuxPane pane(dir.path(), command);
 
   // The opening screen, its CP437 frame and the status line of the sysop.
@@ -67,9 +70,11 @@ TEST_P(LocalConsoleTest, CreatesACharacterAndQuits) {
   EXPECT_EQ(players[0].Online, 'Y');
 
   pane.Type("q");
-  const auto status = pane.WaitForExit();
-  ASSERT_TRUE(status.has_value()) << pane.Screen();
-  EXPECT_EQ(*status, 0);
+  ASSERT_TRUE(pane.WaitForExit().has_value()) << pane.Screen();
+  EXPECT_EQ(ReadFileBytes(dir / "soe.status"), "0\n");
+  // The terminal is handed back in the mode it was found in.
+  EXPECT_EQ(ReadFileBytes(dir / "tty.after"), ReadFileBytes(dir / "tty.before"));
+  EXPECT_FALSE(ReadFileBytes(dir / "tty.before").empty());
 
   players = ReadPlayers(dir / "player.dat");
   ASSERT_EQ(players.size(), 1u);
