@@ -14,6 +14,20 @@ enum class ComesIn {
   kDuringTheRoundsAndWins,  // the opponent's gear is far better
 };
 
+void PrintTo(ComesIn when, std::ostream* out) {
+  switch (when) {
+    case ComesIn::kAtTheQuestion:
+      *out << "at the question";
+      break;
+    case ComesIn::kDuringTheRounds:
+      *out << "during the rounds";
+      break;
+    case ComesIn::kDuringTheRoundsAndWins:
+      *out << "during the rounds, and wins";
+      break;
+  }
+}
+
 class OpponentComesIn : public RealNodes, public testing::WithParamInterface<ComesIn> {};
 
 // Attacks until the fight is over; the text drawn at its last pause.

@@ -87,6 +87,10 @@ TEST_F(RealNodes, NodesKilledAtRandomKeysLeaveWholeFilesAndTheNextVisitWorks) {
 
 enum class FightKind { kArena, kKnightBattle };
 
+void PrintTo(FightKind kind, std::ostream* out) {
+  *out << (kind == FightKind::kArena ? "arena" : "knight battle");
+}
+
 class CallerHangsUp : public RealNodes, public testing::WithParamInterface<FightKind> {};
 
 // The fight goes on without the caller (Enter is attack) to its end, and
@@ -144,6 +148,8 @@ struct DiskFullCase {
   bool mail;  // a message to a full mailbox, else a new character
   long room;
 };
+
+void PrintTo(const DiskFullCase& c, std::ostream* out) { *out << c.name; }
 
 class DiskFull : public RealNodes, public testing::WithParamInterface<DiskFullCase> {};
 
