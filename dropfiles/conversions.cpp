@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/ascii.h"
+
 namespace soe {
 
 namespace {
@@ -26,13 +28,7 @@ std::string TrimRight(std::string_view text) {
 
 std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
+std::string Upper(std::string_view text) { return AsciiUpper(text); }
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/door_session.h"
+#include "platform/ascii.h"
 
 namespace soe {
 namespace {
@@ -134,10 +135,6 @@ CodePrefix PrefixBefore(const MarkedText& text, size_t open) {
   if (before1 == '%') return {1, false, true};
   return {};
 }
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // 1 upper-cases the text, -1 lower-cases it, anything else leaves it.
 void ApplyCase(std::string& text, int caseMode) {

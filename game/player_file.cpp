@@ -44,14 +44,12 @@ std::string StoredForm(std::string_view name, size_t width) {
 // Searches read the file in blocks of this many records.
 constexpr int kRecordsPerBlock = 512;  // 66 KB: reused by the allocator from block to block
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The lookup compares the stored user name in place, so the scan over a
 // full file decodes only the record it finds. `wanted` is in stored form.
 bool UserNameEquals(std::span<const uint8_t> recordBytes, std::string_view wanted) {
   const std::string_view stored = PlayerRecordView(recordBytes).UserNameField();
   for (size_t i = 0; i < wanted.size(); ++i)
-    if (UpperAscii(stored[i]) != wanted[i]) return false;
+    if (AsciiUpper(stored[i]) != wanted[i]) return false;
   for (size_t i = wanted.size(); i < kUserNameWidth; ++i)
     if (stored[i] != ' ') return false;
   return true;

@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/posix_io.h"
 #include "platform/run_time_error.h"
 
@@ -159,10 +160,9 @@ bool CreateExclusiveWithoutLink(const fs::path& path, std::span<const uint8_t> c
 }
 
 bool AsciiEqualIgnoringCase(const std::string& a, const std::string& b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [&](unsigned char x, unsigned char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
 }
 
 }  // namespace

@@ -70,13 +70,6 @@ std::string TrimTrailingBlanks(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
-std::string AsciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 std::string NormalizedName(std::string_view text) { return AsciiUpper(TrimTrailingBlanks(text)); }
 
 PlayerRecordBytes PlayerRecord::Encode() const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace soe {
 
 inline constexpr size_t kPlayerRecordSize = 129;
@@ -80,7 +82,5 @@ class PlayerRecordView {
 // letters upper-cased.
 std::string NormalizedName(std::string_view text);
 std::string TrimTrailingBlanks(std::string_view text);
-// Upper-cases the ASCII letters a-z only; other bytes stay as they are.
-std::string AsciiUpper(std::string_view text);
 
 }  // namespace soe
