@@ -61,9 +61,13 @@ void CheckPlayerFile(const fs::path& gameDir, std::vector<std::string>& problems
 
 void CheckMailboxes(const fs::path& gameDir, std::vector<std::string>& problems) {
   static const std::regex kName("m[0-9]+\\.(dat|tmp)");
+  static const std::regex kReplacementCopy("\\..*\\.[0-9]+\\.tmp");
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(gameDir / kMailDirName, ec)) {
     const std::string name = entry.path().filename().string();
+    // A node killed while it replaced a file leaves the new copy it was
+    // writing; the old file stays whole.
+    if (std::regex_match(name, kReplacementCopy)) continue;
     if (!std::regex_match(name, kName)) {
       problems.push_back("MAIL holds " + name);
       continue;
