@@ -79,7 +79,7 @@ bool ParseFigure(const std::string& line, Row& row) {
   row.baseline = f[5];
   const double ratio = std::stod(f[6]);
   char text[32];
-  std::snprintf(text, sizeof text, ratio < 0.01 ? "%.2gx" : "%.2fx", ratio);
+  std::snprintf(text, sizeof text, ratio < 0.01 ? "%.5fx" : "%.2fx", ratio);
   row.ratio = text;
   row.goal = f[7].empty() ? "-" : f[7];
   row.met = f[8];
