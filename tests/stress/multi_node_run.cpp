@@ -146,6 +146,12 @@ std::vector<std::string> MultiNodeRun::Problems() const {
   for (const auto& m : maintenance_)
     if (m.status != 0) problems.push_back("soemaint /M ended with " + std::to_string(m.status));
   for (const auto& p : CheckFilesWhole(gameDir_)) problems.push_back(p);
+  // A door has nothing to say on its error stream in a run without faults.
+  for (int i = 0; i < plan_.nodes; ++i) {
+    const fs::path err = root_ / "nodes" / std::to_string(i + 1) / "door.err";
+    if (fs::exists(err) && fs::file_size(err) > 0)
+      problems.push_back(AliasOf(i) + "'s door said: " + ReadFileText(err));
+  }
   for (const char* log : {"sagas.err", "LINTEL.ERR"})
     if (fs::exists(gameDir_ / log))
       problems.push_back(std::string(log) + ": " + ReadFileText(gameDir_ / log));
