@@ -189,9 +189,26 @@ def key_decoder_seeds():
     write("key_decoder", "found_key_number_overflow", b"\x1b[4294967309~x\x1b[88888888884444~")
 
 
+# Byte 0 even: a 129-byte player record; odd: mailbox text.
+def game_records_seeds():
+    record = bytearray(b" " * 129)
+    field(record, 0, 30, "GRACE HOPPER")
+    field(record, 30, 18, "Amazing Grace")
+    int16(record, 48, 7)
+    field(record, 50, 10, "01-02-2026")
+    record[60:64] = struct.pack("<i", 123456)
+    record[64:68] = struct.pack("<i", 789)
+    int16(record, 68, 5)
+    write("game_records", "player_record", b"\x00" + bytes(record))
+    write("game_records", "deleted_record", b"\x02" + b"DELETED".ljust(129, b"\0"))
+    message = ["From: Amazing Grace", "01-02-2026", "", "Meet me at the arena.", "", "", "", ""]
+    write("game_records", "mailbox", b"\x01" + lines(message * 2) + lines(message[:3], crlf=False))
+
+
 if __name__ == "__main__":
     drop_file_seeds()
     drop_file_reading_seeds()
     local_screen_seeds()
     telnet_seeds()
     key_decoder_seeds()
+    game_records_seeds()

@@ -18,9 +18,11 @@ for program in "$build"/bin/fuzz_*; do
   mkdir -p "$runs/corpus/$target" "$runs/artifacts"
   # -timeout catches an input that hangs; the fixed seed makes a short run
   # start the same way every time.
+  seeds=()
+  [ -d "$here/corpus/$target" ] && seeds=("$here/corpus/$target")
   "$program" -max_total_time="$seconds" -seed=1 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$runs/artifacts/$target-" \
-    "$runs/corpus/$target" "$here/corpus/$target" >"$runs/$target.log" 2>&1 &
+    "$runs/corpus/$target" "${seeds[@]}" >"$runs/$target.log" 2>&1 &
   pids+=("$!")
   names+=("$target")
 done

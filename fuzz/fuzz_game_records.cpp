@@ -1,0 +1,64 @@
+// The game's stored forms read from arbitrary bytes, as a damaged or
+// foreign "player.dat" or mailbox would give them. Input: byte 0 picks a
+// 129-byte player record (even) or mailbox text (odd); the rest is the
+// bytes. Checked: no crash or undefined behaviour; a record decoded and
+// encoded again is stable, and the in-place view reads the fields the
+// decoder reads; a mailbox's messages, written back, read as the same
+// messages, all whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "game/records/mailbox.h"
+#include "game/records/player_record.h"
+
+namespace {
+
+using soe::fuzz::Require;
+
+void CheckPlayerRecord(std::span<const uint8_t> bytes) {
+  soe::PlayerRecordBytes stored{};
+  for (size_t i = 0; i < stored.size(); ++i) stored[i] = i < bytes.size() ? bytes[i] : ' ';
+
+  const soe::PlayerRecord decoded = soe::PlayerRecord::Decode(stored);
+  const soe::PlayerRecordBytes encoded = decoded.Encode();
+  Require(soe::PlayerRecord::Decode(encoded).Encode() == encoded, "a record re-encodes the same");
+
+  const soe::PlayerRecordView view(stored);
+  Require(view.PlayerNumber() == decoded.PlayerNumber, "the view's player number");
+  Require(view.Experience() == decoded.Experience, "the view's experience");
+  Require(view.Level() == decoded.Level, "the view's level");
+  Require(view.Dead() == decoded.Dead, "the view's dead flag");
+  Require(view.Online() == decoded.Online, "the view's online flag");
+  Require(soe::TrimTrailingBlanks(view.UserNameField()) == decoded.UserName, "the view's name");
+  Require(soe::TrimTrailingBlanks(view.AliasField()) == decoded.Alias, "the view's alias");
+}
+
+void CheckMailbox(std::string_view text) {
+  const soe::ParsedMailbox parsed = soe::ParseMailbox(text);
+  std::string written;
+  for (const soe::MailMessage& message : parsed.messages) written += message.Encode();
+  const soe::ParsedMailbox again = soe::ParseMailbox(written);
+  Require(!again.lastIncomplete, "written messages are whole");
+  Require(again.messages.size() == parsed.messages.size(), "no message comes or goes");
+  for (size_t i = 0; i < again.messages.size(); ++i) {
+    Require(again.messages[i].lines == parsed.messages[i].lines, "a message reads back the same");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::span<const uint8_t> rest(data + 1, size - 1);
+  if (data[0] % 2 == 0) {
+    CheckPlayerRecord(rest);
+  } else {
+    CheckMailbox(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
+  }
+  return 0;
+}
