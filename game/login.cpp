@@ -28,6 +28,9 @@ void CreateCharacter(Game& game) {
     } while (TrimTrailingBlanks(door.inputResult).empty());
 
     std::string chosen = door.inputResult;
+    // Leading blanks would make a second "Sir Bob" that only looks like
+    // the first, and the name check compares without them.
+    chosen.erase(0, chosen.find_first_not_of(' '));
     DoorSession::ProperCase(chosen);
     const bool taken = game.AliasTaken(chosen);
 

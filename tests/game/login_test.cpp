@@ -97,6 +97,21 @@ TEST(LogIn, NameInUseInAnotherCaseIsRefusedAndAnotherIsAsked) {
   EXPECT_EQ(s.Read("umn.dat"), " 3 \r\n");
 }
 
+// A name typed after blanks is the same name: it is taken, and a free
+// one is stored without them.
+TEST(LogIn, NameTypedAfterBlanksIsTheSameName) {
+  GameSession s("Newcomer");
+  s.WritePlayers({Character("Ann", "Sir Bob", 1)});
+  s.harness.dir.Write("umn.dat", " 2 \r\n");
+  s.Type({"  sir bob\r", " ", "  galahad\r", "Y", " ", "Q"});
+  EXPECT_EQ(s.Play(), 0);
+
+  EXPECT_NE(s.SeenText().find("That name is already in use here!"), std::string::npos);
+  const auto players = s.Players();
+  ASSERT_EQ(players.size(), 2u);
+  EXPECT_EQ(players[1].Alias, "Galahad");
+}
+
 TEST(LogIn, JohnDoesNotPlayJohnSmithsCharacter) {
   GameSession s("JOHN");
   s.WritePlayers({Character("JOHN SMITH", "Smithy", 1)});
