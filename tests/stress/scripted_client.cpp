@@ -48,7 +48,7 @@ std::string DoorSys(const NodeSetup& s) {
   const std::string lines[] = {"COM1:",    "38400",    "8",          std::to_string(s.node),
                                "38400",    "Y",        "N",          "N",
                                "N",        s.userName, "Eld",        "555-0100",
-                               "555-0100", "SECRET",   "100",        "1",
+                               "555-0100", "none",     "100",        "1",
                                "12/01/26", "3600",     "60",         "GR",
                                "23",       "N",        "1",          "1",
                                "12/31/99", "1",        "Z",          "0",
