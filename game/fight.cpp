@@ -14,8 +14,20 @@ constexpr int kBlankWidth = 60;
 
 void BlankFightRow(Game& game, int row) { BlankRow(game, row, kTextColumn, kBlankWidth); }
 
-void BlankOutcomeRows(Game& game) {
-  for (int row : {12, 14, 15, 17}) BlankFightRow(game, row);
+// Row 12, the health line: two names of up to 18 letters in a knight
+// battle run it past the 60 columns, and a health that lost a digit would
+// leave the old last one standing. The arena's names are short, and its
+// art begins right of the 60 columns.
+constexpr int kKnightHealthRowWidth = 70;
+
+void BlankHealthRow(Game& game, const FightState& fight) {
+  BlankRow(game, 12, kTextColumn,
+           fight.fightKind == FightKind::kKnightBattle ? kKnightHealthRowWidth : kBlankWidth);
+}
+
+void BlankOutcomeRows(Game& game, const FightState& fight) {
+  BlankHealthRow(game, fight);
+  for (int row : {14, 15, 17}) BlankFightRow(game, row);
 }
 
 void Show(Game& game, int row, const std::string& text) {
@@ -85,7 +97,7 @@ RoundEnd PlayRound(Game& game, FightState& fight) {
 }
 
 bool ShowFightStatus(Game& game, const FightState& fight) {
-  BlankFightRow(game, 12);
+  BlankHealthRow(game, fight);
   Show(game, 12,
        "}" + game.record.Alias + "}' Health: }" + std::to_string(game.record.Health) + "}    }" +
            fight.opponentName + "}'s Health: }" + std::to_string(fight.opponentHealth) + "}");
@@ -100,7 +112,7 @@ bool ShowFightStatus(Game& game, const FightState& fight) {
 
 void PlayerKilled(Game& game, FightState& fight) {
   PlayerRecord& player = game.record;
-  BlankOutcomeRows(game);
+  BlankOutcomeRows(game, fight);
   fight.takenGold = GoldTakenFrom(player.Gold);
   fight.takenExperience = ExperienceTakenFrom(player.Experience);
   player.Gold -= fight.takenGold;
@@ -126,7 +138,7 @@ void PlayerKilled(Game& game, FightState& fight) {
 }
 
 void OpponentKilled(Game& game, FightState& fight) {
-  BlankOutcomeRows(game);
+  BlankOutcomeRows(game, fight);
   if (fight.fightKind == FightKind::kKnightBattle) {
     VictimUpdate(game, fight);
   } else {

@@ -102,6 +102,31 @@ TEST(KnightBattle, LostBattleKillsTheCallerAndPaysTheDefender) {
 
 // A forfeit takes and gives nothing, but the battle of the day is used;
 // health lost before it stays lost.
+// Two names of 18 letters make the health line longer than the 60
+// columns blanked before a row is written again: neither a health that
+// lost a digit nor the shorter victory line may leave its tail behind.
+TEST(KnightBattle, HealthLineOfLongNamesLeavesNoStaleTail) {
+  const struct {
+    int secondBlow;
+    const char* lastKey;
+    const char* row12;
+  } cases[] = {
+      {40, "F", "    Abcdefghijklmnopqr' Health: 100    Rstuvwxyzabcdefghi's Health: 5"},
+      {50, "x", "    You have Killed Rstuvwxyzabcdefghi.  You gain 100 experience"},
+  };
+  for (const auto& c : cases) {
+    GameSession s;
+    PlayerRecord me = Character("John Smith", "Abcdefghijklmnopqr", 1);
+    me.GearBonus = 100;
+    PlayerRecord other = Character("Ann Other", "Rstuvwxyzabcdefghi", 2);
+    s.WritePlayers({me, other});
+    s.harness.random.Then(55).Then(c.secondBlow);
+    s.Type({"B", "rst\r", "Y", "A", c.lastKey});
+    EXPECT_EQ(s.Play(), 0);
+    EXPECT_EQ(TrimTrailingBlanks(s.ScreenBefore("main.ans", 2).RowText(12)), c.row12);
+  }
+}
+
 TEST(KnightBattle, ForfeitStillUsesTheBattle) {
   GameSession s;
   auto cast = Cast();
