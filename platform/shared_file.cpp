@@ -119,18 +119,22 @@ fs::path WriteSibling(const fs::path& path, std::span<const uint8_t> content, Sh
   return tempPath;
 }
 
-std::vector<uint8_t> ReadFrom(int fd, int64_t offset, size_t count, const fs::path& path) {
-  std::vector<uint8_t> bytes(count);
+size_t ReadInto(int fd, int64_t offset, std::span<uint8_t> into, const fs::path& path) {
   size_t got = 0;
-  while (got < count) {
+  while (got < into.size()) {
     const ssize_t n = RetryOnInterrupt([&] {
-      return ::pread(fd, bytes.data() + got, count - got, offset + static_cast<off_t>(got));
+      return ::pread(fd, into.data() + got, into.size() - got, offset + static_cast<off_t>(got));
     });
     if (n < 0) ThrowErrno(errno, path.string());
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  bytes.resize(got);
+  return got;
+}
+
+std::vector<uint8_t> ReadFrom(int fd, int64_t offset, size_t count, const fs::path& path) {
+  std::vector<uint8_t> bytes(count);
+  bytes.resize(ReadInto(fd, offset, bytes, path));
   return bytes;
 }
 
@@ -226,6 +230,10 @@ int64_t SharedFile::Size() const {
 
 std::vector<uint8_t> SharedFile::ReadAt(int64_t offset, size_t count) const {
   return ReadFrom(fd_, offset, count, path_);
+}
+
+size_t SharedFile::ReadInto(int64_t offset, std::span<uint8_t> into) const {
+  return soe::ReadInto(fd_, offset, into, path_);
 }
 
 std::vector<uint8_t> SharedFile::ReadAll() const { return ReadToEnd(fd_, path_); }

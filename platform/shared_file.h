@@ -41,6 +41,9 @@ class SharedFile {
   int64_t Size() const;
   // Reads up to `count` bytes at `offset`; fewer at the end of the file.
   std::vector<uint8_t> ReadAt(int64_t offset, size_t count) const;
+  // The same into a buffer the caller keeps (a scan over a large file
+  // reuses one block); returns how many bytes were read.
+  size_t ReadInto(int64_t offset, std::span<uint8_t> into) const;
   std::vector<uint8_t> ReadAll() const;
   // Writes all bytes at `offset` (looping on short writes). A write that
   // fails leaves the file no longer than it was.
