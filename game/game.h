@@ -70,6 +70,10 @@ class Game {
   // for each whole record in order, until it returns false. Memory stays
   // small however large the file is.
   void ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>& visit) const;
+  // The same a block at a time, for scans that look at every record:
+  // `visit(first, records)` with the number of the block's first record and
+  // its whole records back to back.
+  void ScanPlayerBlocks(const std::function<bool(int, std::span<const uint8_t>)>& visit) const;
   // The log-in of a known caller: stores the record, as the file holds it
   // now, and clears the Online flags that no running node holds
   // (game/player_file.cpp). False when the record has moved since the

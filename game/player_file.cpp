@@ -31,18 +31,14 @@ void ApplyDailyReset(PlayerRecord& r, const std::string& today) {
 
 int64_t OffsetOf(int n) { return static_cast<int64_t>(n - 1) * kPlayerRecordSize; }
 
-std::span<const uint8_t> RecordBytes(const std::vector<uint8_t>& all, int n) {
-  return std::span<const uint8_t>(all).subspan(static_cast<size_t>(OffsetOf(n)), kPlayerRecordSize);
-}
-
 // A name compares as it would be stored: cut to its field, trailing blanks
 // removed, upper-cased.
 std::string StoredForm(std::string_view name, size_t width) {
   return NormalizedName(name.substr(0, std::min(name.size(), width)));
 }
 
-// Searches read the file in blocks of this many records.
-constexpr int kRecordsPerBlock = 512;  // 66 KB: reused by the allocator from block to block
+// Scans read the file in blocks of this many records into one buffer.
+constexpr int kRecordsPerBlock = 1024;  // 132 KB
 
 // The lookup compares the stored user name in place, so the scan over a
 // full file decodes only the record it finds. `wanted` is in stored form.
@@ -55,18 +51,32 @@ bool UserNameEquals(std::span<const uint8_t> recordBytes, std::string_view wante
   return true;
 }
 
-// Reads the open file's `count` records block by block: `visit(first,
-// block)` with the number of the block's first record, until it returns
-// false.
+// Reads the open file's `count` records block by block into one buffer:
+// `visit(first, block)` with the number of the block's first record and
+// its whole records, until it returns false.
 template <typename Visit>
 void ForEachBlock(const SharedFile& file, int count, Visit&& visit) {
+  std::vector<uint8_t> buffer(
+      static_cast<size_t>(std::min(kRecordsPerBlock, count)) * kPlayerRecordSize);
   for (int first = 1; first <= count; first += kRecordsPerBlock) {
     const int inBlock = std::min(kRecordsPerBlock, count - first + 1);
-    const size_t wanted = static_cast<size_t>(inBlock) * kPlayerRecordSize;
-    std::vector<uint8_t> block = file.ReadAt(OffsetOf(first), wanted);
-    if (block.size() < wanted) throw RunTimeError(err::kInputPastEnd, 0, kPlayerFileName);
+    const std::span<uint8_t> block(buffer.data(), static_cast<size_t>(inBlock) * kPlayerRecordSize);
+    if (file.ReadInto(OffsetOf(first), block) < block.size())
+      throw RunTimeError(err::kInputPastEnd, 0, kPlayerFileName);
     if (!visit(first, block)) return;
   }
+}
+
+// The same one record at a time: `visit(n, bytes)`.
+template <typename Visit>
+void ForEachRecord(const SharedFile& file, int count, Visit&& visit) {
+  ForEachBlock(file, count, [&](int first, std::span<const uint8_t> block) {
+    for (size_t at = 0; at < block.size(); at += kPlayerRecordSize)
+      if (!visit(first + static_cast<int>(at / kPlayerRecordSize),
+                 block.subspan(at, kPlayerRecordSize)))
+        return false;
+    return true;
+  });
 }
 
 }  // namespace
@@ -125,12 +135,12 @@ void Game::ReloadCurrentPlayer() {
 }
 
 void Game::ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>& visit) const {
-  ForEachBlock(*playerFile_, PlayerCount(), [&](int first, const std::vector<uint8_t>& block) {
-    const int inBlock = static_cast<int>(block.size() / kPlayerRecordSize);
-    for (int i = 0; i < inBlock; ++i)
-      if (!visit(first + i, RecordBytes(block, i + 1))) return false;
-    return true;
-  });
+  ForEachRecord(*playerFile_, PlayerCount(), visit);
+}
+
+void Game::ScanPlayerBlocks(
+    const std::function<bool(int, std::span<const uint8_t>)>& visit) const {
+  ForEachBlock(*playerFile_, PlayerCount(), visit);
 }
 
 std::vector<PlayerRecord> Game::ReadAllPlayers() const {
@@ -151,7 +161,7 @@ bool Game::FindPlayer(std::string_view userName) {
   std::optional<PlayerRecord> found;
   int foundAt = 0;
   OpenPlayerFile();
-  ScanPlayers([&](int n, std::span<const uint8_t> bytes) {
+  ForEachRecord(*playerFile_, PlayerCount(), [&](int n, std::span<const uint8_t> bytes) {
     if (!UserNameEquals(bytes, wanted)) return true;
     PlayerRecord candidate = PlayerRecord::Decode(bytes);
     if (candidate.IsDeleted()) return true;
@@ -176,7 +186,7 @@ bool Game::AliasTaken(std::string_view alias) {
   if (wanted == kDeletedName) return true;
   bool taken = false;
   OpenPlayerFile();
-  ScanPlayers([&](int, std::span<const uint8_t> bytes) {
+  ForEachRecord(*playerFile_, PlayerCount(), [&](int, std::span<const uint8_t> bytes) {
     taken = NormalizedName(PlayerRecordView(bytes).AliasField()) == wanted;
     return !taken;
   });
@@ -216,11 +226,11 @@ bool Game::StoreLogInAndClearStaleFlags() {
   record.Online = 'Y';
   WritePlayer(CurrentRecord);
   PresenceProbe presence(gameDir);
-  ForEachBlock(*playerFile_, count, [&](int first, std::vector<uint8_t>& block) {
+  ForEachBlock(*playerFile_, count, [&](int first, std::span<uint8_t> block) {
     bool changed = false;
     for (size_t at = 0; at < block.size(); at += kPlayerRecordSize) {
       if (first + static_cast<int>(at / kPlayerRecordSize) == CurrentRecord) continue;
-      const PlayerRecordView stored(std::span<const uint8_t>(block).subspan(at, kPlayerRecordSize));
+      const PlayerRecordView stored(block.subspan(at, kPlayerRecordSize));
       if (stored.Online() == 'N' || presence.IsPresent(stored.PlayerNumber())) continue;
       block[at + PlayerRecordView::kOnlineOffset] = 'N';
       changed = true;
