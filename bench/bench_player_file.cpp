@@ -200,12 +200,16 @@ int main(int argc, char** argv) {
                                  soe::SharedFile::Lock::kExclusive, soe::SharedFile::Create::kNo,
                                  door.shareRetry, clock);
   };
-  const double readRewrite = Fastest([&] {
-    soe::SharedFile f = openExclusive();
-    const std::vector<uint8_t> all = f.ReadAt(0, static_cast<size_t>(f.Size()));
-    f.WriteAt(0, all);
-    f.Close();
-  });
+  // Each log-in run starts from a file just put in place, whose pages the
+  // first read and write of a run find cold; the baseline starts the same.
+  const double readRewrite = Fastest(
+      [&] {
+        soe::SharedFile f = openExclusive();
+        const std::vector<uint8_t> all = f.ReadAt(0, static_cast<size_t>(f.Size()));
+        f.WriteAt(0, all);
+        f.Close();
+      },
+      freshFile);
   const double readOnce = Fastest([&] {
     soe::SharedFile f = openExclusive();
     const std::vector<uint8_t> all = f.ReadAt(0, static_cast<size_t>(f.Size()));
@@ -232,17 +236,11 @@ int main(int argc, char** argv) {
 
   size_t listed = 0;
   const double rankings = Fastest([&] {
-    std::vector<soe::RankingEntry> entries;
+    // What the ranking list does before its first line.
     game.OpenPlayerFile();
-    entries.reserve(static_cast<size_t>(game.PlayerCount()));
-    game.ScanPlayers([&](int n, std::span<const uint8_t> bytes) {
-      const auto entry = soe::RankingEntry::FromRecord(bytes, static_cast<size_t>(n - 1));
-      if (soe::IsRanked(entry)) entries.push_back(entry);
-      return true;
-    });
+    const std::vector<soe::RankingEntry> entries = soe::ReadRankedEntries(game);
     game.ClosePlayerFile();
-    soe::SortRanking(entries);
-    listed = entries.size();
+    listed = soe::RankingOrder(entries).size();
   });
 
   std::printf("player.dat of %d records (%zu bytes)\n", kRecords, file.size());

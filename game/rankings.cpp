@@ -58,33 +58,55 @@ bool IsRanked(const RankingEntry& entry) {
 
 // A radix sort of keys (experience, place in the list), highest first: a
 // full file of 32767 characters sorts in a fraction of a millisecond.
-void SortRanking(std::vector<RankingEntry>& entries) {
+std::vector<uint32_t> RankingOrder(std::span<const RankingEntry> entries) {
   const size_t n = entries.size();
   std::vector<uint64_t> keys(n), spare(n);
   for (size_t i = 0; i < n; ++i)
     keys[i] =
         static_cast<uint64_t>(static_cast<uint32_t>(entries[i].experience) ^ 0x80000000u) << 32 | i;
   // Every digit's counts in one pass; a digit the same for all moves nothing.
-  std::array<std::array<size_t, 256>, 8> counts{};
+  std::array<std::array<uint32_t, 256>, 8> counts{};
   for (const uint64_t k : keys)
     for (size_t d = 0; d < 8; ++d) ++counts[d][(k >> (8 * d)) & 0xFF];
   for (size_t d = 0; d < 8 && n > 1; ++d) {
-    std::array<size_t, 256>& start = counts[d];
+    std::array<uint32_t, 256>& start = counts[d];
     const int shift = static_cast<int>(8 * d);
     if (start[(keys[0] >> shift) & 0xFF] == n) continue;
-    size_t at = 0;
+    uint32_t at = 0;
     for (int digit = 255; digit >= 0; --digit) {
-      const size_t count = start[static_cast<size_t>(digit)];
+      const uint32_t count = start[static_cast<size_t>(digit)];
       start[static_cast<size_t>(digit)] = at;
       at += count;
     }
     for (const uint64_t k : keys) spare[start[(k >> shift) & 0xFF]++] = k;
     keys.swap(spare);
   }
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(keys[i]);
+  return order;
+}
+
+void SortRanking(std::vector<RankingEntry>& entries) {
+  const std::vector<uint32_t> order = RankingOrder(entries);
   std::vector<RankingEntry> sorted;
-  sorted.reserve(n);
-  for (const uint64_t k : keys) sorted.push_back(entries[k & 0xFFFFFFFFu]);
+  sorted.reserve(entries.size());
+  for (const uint32_t i : order) sorted.push_back(entries[i]);
   entries = std::move(sorted);
+}
+
+std::vector<RankingEntry> ReadRankedEntries(const Game& game) {
+  std::vector<RankingEntry> entries;
+  entries.reserve(static_cast<size_t>(game.PlayerCount()));
+  game.ScanPlayerBlocks([&](int first, std::span<const uint8_t> block) {
+    size_t position = static_cast<size_t>(first - 1);
+    for (size_t at = 0; at < block.size(); at += kPlayerRecordSize, ++position) {
+      const RankingEntry entry =
+          RankingEntry::FromRecord(block.subspan(at, kPlayerRecordSize), position);
+      if (IsRanked(entry)) entries.push_back(entry);
+    }
+    return true;
+  });
+  return entries;
 }
 
 NextStep Game::ShowRankings() {
@@ -94,24 +116,17 @@ NextStep Game::ShowRankings() {
   printBg = 0;
   ReopenPlayerFile();
   WritePlayer(CurrentRecord);
-  std::vector<RankingEntry> entries;
-  entries.reserve(static_cast<size_t>(PlayerCount()));
-  ScanPlayers([&](int n, std::span<const uint8_t> bytes) {
-    RankingEntry entry = RankingEntry::FromRecord(bytes, static_cast<size_t>(n - 1));
-    if (IsRanked(entry)) entries.push_back(entry);
-    return true;
-  });
+  const std::vector<RankingEntry> entries = ReadRankedEntries(*this);
   ClosePlayerFile();
-  SortRanking(entries);
 
   int lines = 0;
-  for (const RankingEntry& entry : entries) {
+  for (const uint32_t place : RankingOrder(entries)) {
     if (lines == kLinesPerScreen) {
       AnyKeyPause();
       ShowScreen("ranks.ans");
       lines = 0;
     }
-    PrintRankingLine(*this, entry, kFirstLineRow + lines);
+    PrintRankingLine(*this, entries[place], kFirstLineRow + lines);
     ++lines;
   }
 

@@ -29,8 +29,17 @@ struct RankingEntry {
 // letter case respected) and with experience above 0.
 bool IsRanked(const RankingEntry& entry);
 
-// Sorts listed characters, given in file order: experience descending; of
-// equal experience the later record first.
+// The places in `entries` (listed characters in file order) in ranking
+// order: experience descending; of equal experience the later record first.
+std::vector<uint32_t> RankingOrder(std::span<const RankingEntry> entries);
+
+// Sorts listed characters, given in file order, into that order.
 void SortRanking(std::vector<RankingEntry>& entries);
+
+class Game;
+
+// The listed characters of the game's open player file, in file order,
+// from one pass over it.
+std::vector<RankingEntry> ReadRankedEntries(const Game& game);
 
 }  // namespace soe
