@@ -179,10 +179,12 @@ def headed(cv, word, frame_fg, accent, colours):
     end = start + width - 1
     left_end = start - 3
     right_start = end + 3
+    # The right flourish mirrors the left one, so a wide title clipped by
+    # the frame stays symmetric.
     for c in range(max(3, left_end - 14), left_end + 1):
-        cv.cell(3, c, "═" if c > left_end - 9 else "─", accent)
-    for c in range(right_start, min(COLS - 2, right_start + 14) + 1):
-        cv.cell(3, c, "═" if c < right_start + 9 else "─", accent)
+        glyph = "═" if c > left_end - 9 else "─"
+        cv.cell(3, c, glyph, accent)
+        cv.cell(3, start + end - c, glyph, accent)
     if left_end - 14 >= 3:
         cv.cell(3, left_end - 9, "╪", accent)
         cv.cell(3, right_start + 9, "╪", accent)
