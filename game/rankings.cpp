@@ -56,29 +56,38 @@ bool IsRanked(const RankingEntry& entry) {
   return alias != kDeletedName;
 }
 
-// A radix sort of keys (experience, place in the list), highest first: a
-// full file of 32767 characters sorts in a fraction of a millisecond.
+// A stable radix sort on experience alone, highest first, of the places
+// taken from the last to the first: equal experience keeps the later record
+// first. Three digits of 11 bits, and a digit the same for all (the high
+// one, for most files) moves nothing: a full file sorts in two passes.
 std::vector<uint32_t> RankingOrder(std::span<const RankingEntry> entries) {
+  constexpr int kDigitBits = 11;
+  constexpr int kDigits = 3;
+  constexpr size_t kBuckets = size_t{1} << kDigitBits;
   const size_t n = entries.size();
+  // Experience, made unsigned in the same order, above the place.
   std::vector<uint64_t> keys(n), spare(n);
-  for (size_t i = 0; i < n; ++i)
-    keys[i] =
-        static_cast<uint64_t>(static_cast<uint32_t>(entries[i].experience) ^ 0x80000000u) << 32 | i;
-  // Every digit's counts in one pass; a digit the same for all moves nothing.
-  std::array<std::array<uint32_t, 256>, 8> counts{};
+  for (size_t i = 0; i < n; ++i) {
+    const size_t place = n - 1 - i;
+    const uint32_t experience = static_cast<uint32_t>(entries[place].experience) ^ 0x80000000u;
+    keys[i] = static_cast<uint64_t>(experience) << 32 | place;
+  }
+  auto digitOf = [](uint64_t key, int d) {
+    return static_cast<size_t>(key >> (32 + kDigitBits * d)) & (kBuckets - 1);
+  };
+  std::vector<uint32_t> counts(kDigits * kBuckets);
   for (const uint64_t k : keys)
-    for (size_t d = 0; d < 8; ++d) ++counts[d][(k >> (8 * d)) & 0xFF];
-  for (size_t d = 0; d < 8 && n > 1; ++d) {
-    std::array<uint32_t, 256>& start = counts[d];
-    const int shift = static_cast<int>(8 * d);
-    if (start[(keys[0] >> shift) & 0xFF] == n) continue;
+    for (int d = 0; d < kDigits; ++d) ++counts[static_cast<size_t>(d) * kBuckets + digitOf(k, d)];
+  for (int d = 0; d < kDigits && n > 1; ++d) {
+    uint32_t* start = counts.data() + static_cast<size_t>(d) * kBuckets;
+    if (start[digitOf(keys[0], d)] == n) continue;
     uint32_t at = 0;
-    for (int digit = 255; digit >= 0; --digit) {
-      const uint32_t count = start[static_cast<size_t>(digit)];
-      start[static_cast<size_t>(digit)] = at;
+    for (size_t digit = kBuckets; digit-- > 0;) {
+      const uint32_t count = start[digit];
+      start[digit] = at;
       at += count;
     }
-    for (const uint64_t k : keys) spare[start[(k >> shift) & 0xFF]++] = k;
+    for (const uint64_t k : keys) spare[start[digitOf(k, d)]++] = k;
     keys.swap(spare);
   }
   std::vector<uint32_t> order(n);
