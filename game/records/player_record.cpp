@@ -9,13 +9,13 @@ constexpr char kNewCharacterDate[] = "01-01-1980";
 
 // The record's layout: each field's first byte; text widths beside them.
 constexpr size_t kUserName = 0, kUserNameWidth = PlayerRecordView::kUserNameWidth;
-constexpr size_t kAlias = 30, kAliasWidth = PlayerRecordView::kAliasWidth;
-constexpr size_t kPlayerNumber = 48;
+constexpr size_t kAlias = PlayerRecordView::kAliasOffset, kAliasWidth = PlayerRecordView::kAliasWidth;
+constexpr size_t kPlayerNumber = PlayerRecordView::kPlayerNumberOffset;
 constexpr size_t kLastPlayed = 50, kLastPlayedWidth = 10;
-constexpr size_t kExperience = 60;
+constexpr size_t kExperience = PlayerRecordView::kExperienceOffset;
 constexpr size_t kGold = 64;
-constexpr size_t kLevel = 68;
-constexpr size_t kDead = 70;
+constexpr size_t kLevel = PlayerRecordView::kLevelOffset;
+constexpr size_t kDead = PlayerRecordView::kDeadOffset;
 constexpr size_t kHealth = 71;
 constexpr size_t kWeapon = 73, kWeaponWidth = 20;
 constexpr size_t kWeaponGrade = 93;
@@ -150,19 +150,5 @@ PlayerRecord PlayerRecord::NewCharacter(std::string_view userName, std::string_v
 }
 
 bool PlayerRecord::IsDeleted() const { return TrimTrailingBlanks(Alias) == kDeletedName; }
-
-std::string_view PlayerRecordView::UserNameField() const {
-  return {reinterpret_cast<const char*>(bytes_.data()) + kUserName, kUserNameWidth};
-}
-
-std::string_view PlayerRecordView::AliasField() const {
-  return {reinterpret_cast<const char*>(bytes_.data()) + kAlias, kAliasWidth};
-}
-
-int16_t PlayerRecordView::PlayerNumber() const { return GetInt16(bytes_, kPlayerNumber); }
-int32_t PlayerRecordView::Experience() const { return GetInt32(bytes_, kExperience); }
-int16_t PlayerRecordView::Level() const { return GetInt16(bytes_, kLevel); }
-char PlayerRecordView::Dead() const { return static_cast<char>(bytes_[kDead]); }
-char PlayerRecordView::Online() const { return static_cast<char>(bytes_[kOnline]); }
 
 }  // namespace soe

@@ -65,16 +65,33 @@ class PlayerRecordView {
   // Where the Online flag sits, for the sweep that clears it in place.
   static constexpr size_t kOnlineOffset = 126;
 
+  // Where the other fields it reads sit.
+  static constexpr size_t kAliasOffset = 30;
+  static constexpr size_t kPlayerNumberOffset = 48;
+  static constexpr size_t kExperienceOffset = 60;
+  static constexpr size_t kLevelOffset = 68;
+  static constexpr size_t kDeadOffset = 70;
+
+  // Inline: the scans call these for every record of a full file.
   explicit PlayerRecordView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  std::string_view UserNameField() const;
-  std::string_view AliasField() const;
-  int16_t PlayerNumber() const;
-  int32_t Experience() const;
-  int16_t Level() const;
-  char Dead() const;
-  char Online() const;
+  std::string_view UserNameField() const { return Text(0, kUserNameWidth); }
+  std::string_view AliasField() const { return Text(kAliasOffset, kAliasWidth); }
+  int16_t PlayerNumber() const { return static_cast<int16_t>(Unsigned(kPlayerNumberOffset, 2)); }
+  int32_t Experience() const { return static_cast<int32_t>(Unsigned(kExperienceOffset, 4)); }
+  int16_t Level() const { return static_cast<int16_t>(Unsigned(kLevelOffset, 2)); }
+  char Dead() const { return static_cast<char>(bytes_[kDeadOffset]); }
+  char Online() const { return static_cast<char>(bytes_[kOnlineOffset]); }
 
  private:
+  std::string_view Text(size_t offset, size_t width) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + offset, width};
+  }
+  // A little-endian integer of `width` bytes.
+  uint32_t Unsigned(size_t offset, size_t width) const {
+    uint32_t u = 0;
+    for (size_t i = 0; i < width; ++i) u |= static_cast<uint32_t>(bytes_[offset + i]) << (8 * i);
+    return u;
+  }
   std::span<const uint8_t> bytes_;
 };
 
