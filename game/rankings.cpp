@@ -33,11 +33,10 @@ void PrintRankingLine(Game& game, const RankingEntry& e, int row) {
   if (e.online == 'Y') PrintAt(game, "ON", row, 71, 12);
 }
 
-}  // namespace
-
-RankingEntry RankingEntry::FromRecord(std::span<const uint8_t> bytes, size_t position) {
+// Fills `e` where it stands: the scan writes each entry straight into the
+// list instead of copying it there from a temporary.
+void FillFromRecord(RankingEntry& e, std::span<const uint8_t> bytes, size_t position) {
   const PlayerRecordView stored(bytes);
-  RankingEntry e;
   const std::string_view alias = stored.AliasField();
   std::copy(alias.begin(), alias.end(), e.alias.begin());
   e.experience = stored.Experience();
@@ -45,6 +44,13 @@ RankingEntry RankingEntry::FromRecord(std::span<const uint8_t> bytes, size_t pos
   e.dead = stored.Dead();
   e.online = stored.Online();
   e.position = position;
+}
+
+}  // namespace
+
+RankingEntry RankingEntry::FromRecord(std::span<const uint8_t> bytes, size_t position) {
+  RankingEntry e;
+  FillFromRecord(e, bytes, position);
   return e;
 }
 
@@ -110,9 +116,9 @@ std::vector<RankingEntry> ReadRankedEntries(const Game& game) {
   game.ScanPlayerBlocks([&](int first, std::span<const uint8_t> block) {
     size_t position = static_cast<size_t>(first - 1);
     for (size_t at = 0; at < block.size(); at += kPlayerRecordSize, ++position) {
-      const RankingEntry entry =
-          RankingEntry::FromRecord(block.subspan(at, kPlayerRecordSize), position);
-      if (IsRanked(entry)) entries.push_back(entry);
+      RankingEntry& entry = entries.emplace_back();
+      FillFromRecord(entry, block.subspan(at, kPlayerRecordSize), position);
+      if (!IsRanked(entry)) entries.pop_back();
     }
     return true;
   });
