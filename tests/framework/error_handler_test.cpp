@@ -7,10 +7,33 @@ namespace soe::test {
 namespace {
 
 TEST(ErrorMessageTest, TableTexts) {
+  // Every listed text, letter for letter: the sysop reads them on the
+  // error screen and compares them with old logs.
   const std::pair<int, const char*> cases[] = {
-      {5, "Illegal Function Call"}, {6, "Overflow"},          {9, "Subscript out of range"},
-      {53, "File not found"},       {61, "Disk Full"},        {75, "Path/File access error"},
-      {76, "Path not found"},       {200, "Undefined error"}, {0, "Undefined error"},
+      {5, "Illegal Function Call"},
+      {6, "Overflow"},
+      {7, "Out of Memory"},
+      {9, "Subscript out of range"},
+      {11, "Division by Zero"},
+      {13, "Type Mismatch"},
+      {14, "Out of String Space"},
+      {24, "Device Timeout"},
+      {52, "Bad File Number"},
+      {53, "File not found"},
+      {54, "Bad File Mode"},
+      {55, "File already OPEN"},
+      {57, "Device I/O Error"},
+      {58, "File Already Exists"},
+      {61, "Disk Full"},
+      {62, "Input Past End"},
+      {63, "Bad record number"},
+      {64, "Bad file name"},
+      {68, "Device unavailable"},
+      {70, "Permission denied"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
+      {200, "Undefined error"},
+      {0, "Undefined error"},
   };
   for (const auto& [number, text] : cases)
     EXPECT_EQ(DoorSession::ErrorMessage(number), text) << number;

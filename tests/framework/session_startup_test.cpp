@@ -179,6 +179,17 @@ TEST(StartupTest, ExitWritesDoorSysBackByteForByte) {
   EXPECT_FALSE(h.dir.Exists("LINTEL.ERR"));
 }
 
+TEST(StartupTest, ExitWithoutAKnownDropFileSaysItWroteNothing) {
+  SessionHarness h;
+  StartDoorSysSession(h);
+  const std::string before = h.dir.Read("door.sys");
+  h.door->user.dropFileType = 0;
+  EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("N"); }), 0);
+  EXPECT_EQ(h.door->screen().RowText(20).substr(19, 27), "Error writing System File!!");
+  EXPECT_EQ(h.door->screen().At(8, 20).ch, '#');  // the ERROR! banner's first dot
+  EXPECT_EQ(h.dir.Read("door.sys"), before);
+}
+
 TEST(StartupTest, FarewellForCallersWithAndWithoutAnsi) {
   for (int ansi : {0, -1}) {
     SessionHarness h;
@@ -192,7 +203,18 @@ TEST(StartupTest, FarewellForCallersWithAndWithoutAnsi) {
     } else {
       EXPECT_NE(h.caller.screen().RowText(2).find("Thank you for using Sagas"), std::string::npos);
     }
-    EXPECT_NE(sent.find("reloads."), std::string::npos);
+    // Centred on the 40 characters of "PLEASE WAIT WHILE The Keep, Inc RELOADS.".
+    const std::string reloads = "Please wait while The Keep, Inc reloads.";
+    if (ansi == 0) {
+      EXPECT_NE(sent.find(std::string(20, ' ') + reloads), std::string::npos);
+    } else {
+      const LocalScreen& seen = h.caller.screen();
+      int row = 1;
+      while (row < 23 && seen.RowText(row).find(reloads) == std::string::npos) ++row;
+      ASSERT_EQ(seen.RowText(row).find(reloads), 19u);  // column (80 - 40) / 2
+      EXPECT_EQ(seen.At(row, 20).attr.fg, 11);           // "Please", bright cyan
+      EXPECT_EQ(seen.At(row, 38).attr.fg, 13);           // the BBS name, bright magenta
+    }
     // The file keeps the line end it came with.
     EXPECT_EQ(h.dir.Read("door.sys").find('\r'), std::string::npos);
   }
@@ -295,6 +317,8 @@ TEST(StartupFailureTest, UnknownDropFileName) {
     EXPECT_NE(
         screen.find("Configuration error!  You must specify the path to one of the following:"),
         std::string::npos);
+    EXPECT_NE(screen.find("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"),
+              std::string::npos);
     EXPECT_NE(screen.find("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"),
               std::string::npos);
     EXPECT_NE(s.diagnostics.str().find("Configuration error!"), std::string::npos);

@@ -102,6 +102,9 @@ TEST(StatusLineTest, HelpLineShowsTheKeysAndToggles) {
   h.door->HelpLine();
   EXPECT_EQ(h.door->helpLineShown, 1);
   EXPECT_EQ(h.door->screen().RowText(24).substr(0, 21), std::string("3  \x18 = Add Time     \x19"));
+  const std::string keys =
+      " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = Subtract Level ";
+  EXPECT_EQ(h.door->screen().RowText(24).substr(2, keys.size()), keys);
   EXPECT_EQ(h.door->screen().RowText(25),
             "  F3=Print[N]  F4=Page[Y]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat ");
   h.door->HelpLine();
@@ -116,6 +119,9 @@ TEST(StatusLineTest, PcboardHelpLineNamesTheAltKeys) {
   h.door->HelpLine();
   EXPECT_EQ(h.door->screen().RowText(24).substr(2, 34),
             std::string("ALT-N = NEXT   ALT-X = DOS    \x18 = "));
+  const std::string keys =
+      "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   \x1b = Level-";
+  EXPECT_EQ(h.door->screen().RowText(24).substr(2, keys.size()), keys);
 }
 
 TEST(StatusLineTest, DisplayOffDrawsNothingButKeepsTheAccounts) {
