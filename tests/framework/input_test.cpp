@@ -86,6 +86,15 @@ TEST_F(InputTest, KeysThatAreNotCharactersAreIgnored) {
   EXPECT_EQ(door.inputResult, "z");
 }
 
+// The resident driver's filter of "*" is not ours: callers type it for the
+// colour prefixes, on a "/FD" link as on any other.
+TEST_F(InputTest, AStarIsTypedEvenOnTheStandardIoLink) {
+  door.useFossil = 1;
+  h.caller.Type("*}a\r");
+  Line(door, 10);
+  EXPECT_EQ(door.inputResult, "*}a");
+}
+
 TEST_F(InputTest, TheSysopTypesIntoTheSameFieldAndWinsASharedPass) {
   h.console.Press('L');
   h.caller.Type("C");

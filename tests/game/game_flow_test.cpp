@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <regex>
 
 #include "tests/game/game_session.h"
@@ -115,6 +116,43 @@ TEST(GameError, BadRecordLengthFileLosesNoRecord) {
   EXPECT_EQ(players[0].Alias, "Ann");
   EXPECT_EQ(players[1].Alias, "Bert");
   EXPECT_EQ(s.Read("player.dat").substr(2 * kPlayerRecordSize), "short");
+}
+
+// Values no node writes, from a damaged or hand-edited file: the caller's
+// own record and another one are shown in the statistics and the rankings,
+// and the other record goes back byte for byte.
+TEST(GameError, OutOfRangeValuesAreShownWithoutHarm) {
+  GameSession s("Ann");
+  PlayerRecord ann = Character("Ann", "Ann", 1, INT32_MAX);
+  ann.Gold = INT32_MIN;
+  ann.Health = INT16_MAX;
+  ann.Level = -300;
+  ann.KnightBattles = -1;
+  ann.ArenaFights = INT16_MAX;
+  ann.HadDrink = 'x';
+  ann.Online = '?';
+  PlayerRecord odd = Character("Odd", "Odd", INT16_MIN, INT32_MIN + 1);
+  odd.Experience = 7;
+  odd.Gold = INT32_MAX;
+  odd.Level = INT16_MAX;
+  odd.Health = -1;
+  odd.Dead = 'Q';
+  odd.HadDrink = '\0';
+  s.WritePlayers({ann, odd});
+  s.harness.dir.Write("umn.dat", " 2 \r\n");
+  const std::string oddBytes = s.Read("player.dat").substr(kPlayerRecordSize);
+  s.Type({"y", " ", "l", " ", "q"});
+  EXPECT_EQ(s.Play(), 0);
+
+  const LocalScreen stats = s.ScreenBefore("main.ans", 2);
+  EXPECT_EQ(TextAt(stats, 10, 18, 13), "2,147,483,647");
+  EXPECT_EQ(TextAt(stats, 12, 12, 14), "-2,147,483,648");
+  const LocalScreen list = s.ScreenBefore("main.ans", 3);
+  EXPECT_EQ(TextAt(list, 10, 5, 3), "Ann");
+  EXPECT_EQ(TextAt(list, 11, 5, 3), "Odd");
+  EXPECT_EQ(s.Read("player.dat").size(), 2 * kPlayerRecordSize);
+  EXPECT_EQ(s.Read("player.dat").substr(kPlayerRecordSize), oddBytes);
+  EXPECT_EQ(s.Players()[0].Online, 'N');
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/system_random.h"
@@ -76,6 +78,20 @@ TEST(SystemRandom, DrawsStayInRangeAndReplayFromTheSameTimeOfDay) {
   b.ReseedFromTimeOfDay();
   a.ReseedFromTimeOfDay();
   EXPECT_EQ(a.Draw(1000000), b.Draw(1000000));
+}
+
+// Draws reseeded within one tick of 1/18.2 s (a knight and its surprise roll)
+// must not repeat each other: the seed takes the clock's full resolution.
+TEST(SystemRandom, ReseedsWithinOneTickGiveDifferentDraws) {
+  test::TestClock clock({2026, 3, 14, 21, 7, 55, 123456789});
+  SystemRandom random(clock);
+  std::vector<int> first, second;
+  random.ReseedFromTimeOfDay();
+  for (int i = 0; i < 8; ++i) first.push_back(random.Draw(1000000));
+  clock.Advance(0.000001);
+  random.ReseedFromTimeOfDay();
+  for (int i = 0; i < 8; ++i) second.push_back(random.Draw(1000000));
+  EXPECT_NE(first, second);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // BBS's side of the line going away) seen as carrier loss.
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -147,34 +148,72 @@ TEST_F(PtyTest, StdioLinkOverAPtyEndToEnd) {
   ExpectRawTrafficThenHangUp(*link);
 }
 
-TEST(StdioLink, EndOfFileOnAPipeIsCarrierLoss) {
-  int in[2], out[2];
-  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+// A "/FD" caller over two pipes, as a BBS may hand one over: `keys` is the
+// BBS's writing end of the door's input, `shown` its reading end of the
+// door's output.
+struct PipeCaller {
+  PipeCaller() {
+    int in[2], out[2];
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const int savedIn = dup(STDIN_FILENO), savedOut = dup(STDOUT_FILENO);
+    fflush(stdout);
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    link = StdioLink::Open(clock);
+    dup2(savedIn, STDIN_FILENO);
+    dup2(savedOut, STDOUT_FILENO);
+    close(savedIn);
+    close(savedOut);
+    close(in[0]);
+    close(out[1]);
+    keys = in[1];
+    shown = out[0];
+  }
+  ~PipeCaller() {
+    for (int fd : {keys, shown})
+      if (fd >= 0) close(fd);
+  }
+  void Close(int& fd) {
+    close(fd);
+    fd = -1;
+  }
+
   SystemClock clock;
   std::unique_ptr<StdioLink> link;
-  const int savedIn = dup(STDIN_FILENO), savedOut = dup(STDOUT_FILENO);
-  fflush(stdout);
-  dup2(in[0], STDIN_FILENO);
-  dup2(out[1], STDOUT_FILENO);
-  link = StdioLink::Open(clock);
-  dup2(savedIn, STDIN_FILENO);
-  dup2(savedOut, STDOUT_FILENO);
-  close(savedIn);
-  close(savedOut);
-  close(in[0]);
-  close(out[1]);
-  ASSERT_NE(link, nullptr);
+  int keys = -1, shown = -1;
+};
 
-  WritePeer(in[1], "y");
-  EXPECT_EQ(ReceiveFromLink(*link, 1), "y");
-  link->SerialSend("hello");
-  EXPECT_EQ(ReadPeer(out[0], 5), "hello");
-  close(in[1]);
-  EXPECT_EQ(link->SerialReceive(), 0);
-  EXPECT_TRUE(link->SerialCarrierLost());
-  EXPECT_EQ(link->PollDescriptor(), -1);
-  close(out[0]);
+TEST(StdioLink, EndOfFileOnAPipeIsCarrierLoss) {
+  PipeCaller caller;
+  ASSERT_NE(caller.link, nullptr);
+  StdioLink& link = *caller.link;
+
+  WritePeer(caller.keys, "y");
+  EXPECT_EQ(ReceiveFromLink(link, 1), "y");
+  link.SerialSend("hello");
+  EXPECT_EQ(ReadPeer(caller.shown, 5), "hello");
+  caller.Close(caller.keys);
+  EXPECT_EQ(link.SerialReceive(), 0);
+  EXPECT_TRUE(link.SerialCarrierLost());
+  EXPECT_EQ(link.PollDescriptor(), -1);
+}
+
+// The BBS's side of the output going away (EPIPE) is a caller gone too,
+// even while the input side stays open.
+TEST(StdioLink, BrokenOutputPipeIsCarrierLoss) {
+  struct sigaction ignore {}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
+  {
+    PipeCaller caller;
+    ASSERT_NE(caller.link, nullptr);
+    caller.Close(caller.shown);
+    caller.link->SerialSend("anyone there?");
+    EXPECT_TRUE(caller.link->SerialCarrierLost());
+    EXPECT_EQ(caller.link->PollDescriptor(), -1);
+  }
+  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 TEST(MakeRawKeepingLineSettings, LeavesSpeedDataBitsAndParityAsTheBbsSetThem) {
