@@ -227,15 +227,19 @@ bool Game::StoreLogInAndClearStaleFlags() {
   WritePlayer(CurrentRecord);
   PresenceProbe presence(gameDir);
   ForEachBlock(*playerFile_, count, [&](int first, std::span<uint8_t> block) {
-    bool changed = false;
+    // One write per block, from its first cleared record to its last.
+    size_t changedFrom = block.size(), changedTo = 0;
     for (size_t at = 0; at < block.size(); at += kPlayerRecordSize) {
       if (first + static_cast<int>(at / kPlayerRecordSize) == CurrentRecord) continue;
       const PlayerRecordView stored(block.subspan(at, kPlayerRecordSize));
       if (stored.Online() == 'N' || presence.IsPresent(stored.PlayerNumber())) continue;
       block[at + PlayerRecordView::kOnlineOffset] = 'N';
-      changed = true;
+      changedFrom = std::min(changedFrom, at);
+      changedTo = at + kPlayerRecordSize;
     }
-    if (changed) playerFile_->WriteAt(OffsetOf(first), block);
+    if (changedTo > 0)
+      playerFile_->WriteAt(OffsetOf(first) + static_cast<int64_t>(changedFrom),
+                           block.subspan(changedFrom, changedTo - changedFrom));
     return true;
   });
   ClosePlayerFile();
