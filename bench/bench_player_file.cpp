@@ -200,16 +200,12 @@ int main(int argc, char** argv) {
                                  soe::SharedFile::Lock::kExclusive, soe::SharedFile::Create::kNo,
                                  door.shareRetry, clock);
   };
-  // Each log-in run starts from a file just put in place, whose pages the
-  // first read and write of a run find cold; the baseline starts the same.
-  const double readRewrite = Fastest(
-      [&] {
-        soe::SharedFile f = openExclusive();
-        const std::vector<uint8_t> all = f.ReadAt(0, static_cast<size_t>(f.Size()));
-        f.WriteAt(0, all);
-        f.Close();
-      },
-      freshFile);
+  const double readRewrite = Fastest([&] {
+    soe::SharedFile f = openExclusive();
+    const std::vector<uint8_t> all = f.ReadAt(0, static_cast<size_t>(f.Size()));
+    f.WriteAt(0, all);
+    f.Close();
+  });
   const double readOnce = Fastest([&] {
     soe::SharedFile f = openExclusive();
     const std::vector<uint8_t> all = f.ReadAt(0, static_cast<size_t>(f.Size()));
@@ -217,21 +213,29 @@ int main(int argc, char** argv) {
   });
 
   const std::string lastCaller = "user " + std::to_string(kRecords);
-  // The stale flags come back before every run.
+  // The stale flags come back before every run, written over the file in
+  // place as the game itself writes it: a file replaced anew would leave
+  // the log-in cold pages that the baseline, run on a file it has just
+  // read and written, never meets.
+  auto restoreInPlace = [&](const std::vector<uint8_t>& bytes) {
+    soe::SharedFile f = openExclusive();
+    f.WriteAt(0, bytes);
+    f.Close();
+  };
   const double logIn = Fastest(
       [&] {
         if (!game.FindPlayer(lastCaller)) std::abort();
         game.HoldPresence();
         game.StoreLogInAndClearStaleFlags();
       },
-      freshFile);
+      [&] { restoreInPlace(file); });
 
   const double quietLogIn = Fastest(
       [&] {
         if (!game.FindPlayer(lastCaller)) std::abort();
         game.StoreLogInAndClearStaleFlags();
       },
-      [&] { soe::ReplaceFileContents(playerPath, quietFile); });
+      [&] { restoreInPlace(quietFile); });
   freshFile();
 
   size_t listed = 0;
