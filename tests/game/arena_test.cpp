@@ -39,7 +39,10 @@ TEST(Arena, SurpriseAttackAtRoll146KillsAtTheFirstBlow) {
   EXPECT_NE(seen.find("Your opponent is Lancelot"), std::string::npos);
   EXPECT_NE(seen.find("Lancelot surprises you!"), std::string::npos);
   EXPECT_NE(seen.find("Lancelot hits you for a 100% health decrease!"), std::string::npos);
+  EXPECT_NE(seen.find("This is it..."), std::string::npos);
+  EXPECT_NE(seen.find("You have been Killed by Lancelot"), std::string::npos);
   EXPECT_NE(seen.find("You lost 300 gold and 100 experience!"), std::string::npos);
+  EXPECT_NE(seen.find("You will be able to continue tomorrow"), std::string::npos);
   EXPECT_EQ(seen.find("Health:"), std::string::npos) << "no health line after the killing blow";
 
   const PlayerRecord me = s.Players()[0];
@@ -84,6 +87,10 @@ TEST(Arena, BelowTwentyThousandExperienceThePlayerCannotMiss) {
 
   const std::string seen = s.SeenText();
   EXPECT_NE(seen.find("Sir John' Health: 100    Bedivere's Health: 40"), std::string::npos);
+  EXPECT_NE(seen.find("(A)ttack Bedivere"), std::string::npos);
+  EXPECT_NE(seen.find("(F)orefit Match"), std::string::npos);
+  EXPECT_NE(seen.find("Your Choice(A,F)[A]:"), std::string::npos);
+  EXPECT_NE(seen.find("Do battle with Bedivere? (Y/n)"), std::string::npos);
   EXPECT_NE(seen.find("You have Killed Bedivere.  You gain 500 experience"), std::string::npos);
   EXPECT_NE(seen.find("You also are awarded 700 gold"), std::string::npos);
   EXPECT_EQ(s.TimesShown("arena.ans"), 2);

@@ -153,6 +153,13 @@ TEST_F(MailTest, SendingFindsPartOfANameInAnyCase) {
             Message({"Cara", "3", "    ", "    ", "    ", "Hi there", "second", "   "}));
   EXPECT_FALSE(s.harness.dir.Exists("MAIL/m1.dat"));
   EXPECT_NE(s.SeenText().find("Send a message to Ann? (Y/n)"), std::string::npos);
+  EXPECT_NE(s.SeenText().find("Send this Message? (Y/n)"), std::string::npos);
+  const LocalScreen sent = s.ScreenBefore("main.ans", 2);
+  EXPECT_EQ(TrimTrailingBlanks(sent.RowText(8).substr(4)),
+            "Enter up to 3 lines below - Blank line quits");
+  EXPECT_EQ(sent.At(8, 5).attr.fg, 15);
+  EXPECT_EQ(sent.At(8, 17).attr.fg, 14);  // the "3" in yellow
+  EXPECT_EQ(TrimTrailingBlanks(sent.RowText(14).substr(4)), "Message sent!");
 }
 
 TEST_F(MailTest, SendingWithNoMatchOrEveryMatchDeclined) {

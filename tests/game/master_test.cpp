@@ -50,6 +50,10 @@ TEST(Master, HealingWithLittleGold) {
 
     const LocalScreen end = s.ScreenBefore("main.ans", 2);
     EXPECT_EQ(end.RowText(5).substr(35, 11), "Sir John...");
+    EXPECT_EQ(TrimTrailingBlanks(end.RowText(12).substr(4)),
+              "I see you need healing...Do you wish to pay to be healed? (Y/n)");
+    EXPECT_EQ(end.At(12, 20).attr.fg, 15);  // "healing" in bright white
+    EXPECT_EQ(end.At(12, 5).attr.fg, 14);
     EXPECT_EQ(TrimTrailingBlanks(end.RowText(14).substr(4)),
               "2 Health Points are healed.  You feel better");
     EXPECT_EQ(TrimTrailingBlanks(end.RowText(16).substr(4)),
@@ -88,6 +92,9 @@ TEST(Master, AdvancingNeedsExactlyTheTablesExperience) {
     if (c.experience < 80000) {
       EXPECT_EQ(TrimTrailingBlanks(end.RowText(12).substr(4)),
                 "You will need to gain 1 more Experience before I");
+    } else {
+      EXPECT_EQ(TrimTrailingBlanks(end.RowText(12).substr(4)),
+                "Do you wish to advance to the next Level? (Y/N)");
     }
   }
 }

@@ -72,7 +72,10 @@ TEST(Shops, TopArmourIsRefusedAndAWeaponSetsTheGearBonus) {
             "You already have the top Armor...You cannot buy anything here");
   const LocalScreen weapons = s.ScreenBefore("main.ans", 3);
   EXPECT_EQ(weapons.RowText(5).substr(39, 19), "Grade 3 Steel Sword");
+  EXPECT_EQ(TrimTrailingBlanks(weapons.RowText(15).substr(4)),
+            "Choose Weapon # you wish to purchase(0 to Quit): 5x");
   EXPECT_EQ(TrimTrailingBlanks(weapons.RowText(16).substr(4)), "Cost with trade in is 228,000");
+  EXPECT_EQ(TrimTrailingBlanks(weapons.RowText(18).substr(4)), "Purchase it? (Y/n)");
   EXPECT_EQ(s.TimesShown("weapons.ans"), 1);
 
   const PlayerRecord me = s.Players()[0];
@@ -81,6 +84,21 @@ TEST(Shops, TopArmourIsRefusedAndAWeaponSetsTheGearBonus) {
   EXPECT_EQ(me.Gold, 72000);
   EXPECT_EQ(me.GearBonus, 750);
   EXPECT_EQ(me.Armor, "Grade 10 Steel Armor");
+}
+
+TEST(Shops, TopWeaponIsRefusedAtOnce) {
+  GameSession s;
+  PlayerRecord caller = Character("John Smith", "Sir John", 1);
+  caller.Weapon = "Grade 10 Steel Sword";
+  caller.WeaponGrade = 10;
+  s.WritePlayers({caller});
+  s.Type({"w", "x"});
+  EXPECT_EQ(s.Play(), 0);
+  const LocalScreen weapons = s.ScreenBefore("main.ans", 2);
+  EXPECT_EQ(TrimTrailingBlanks(weapons.RowText(15).substr(4)),
+            "You already have the top Weapon...You cannot buy anything here");
+  EXPECT_EQ(weapons.At(15, 30).attr.fg, 15);  // "Weapon" in bright white
+  EXPECT_EQ(s.Players()[0].Gold, 1000);
 }
 
 TEST(Shops, GoldEqualToTheCostIsEnoughAndLessIsNot) {

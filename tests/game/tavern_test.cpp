@@ -52,9 +52,29 @@ TEST(Tavern, DiceSecondValueSkipsTheFirst) {
   EXPECT_EQ(s.Play(), 0);
   const std::string seen = s.SeenText();
   EXPECT_NE(seen.find("The first die is 3"), std::string::npos);
+  EXPECT_NE(seen.find("Will the next die be higher or lower? (H/L)"), std::string::npos);
   EXPECT_NE(seen.find("The next die is 4"), std::string::npos);
   EXPECT_EQ(s.Players()[0].Gold, 2000);
   EXPECT_EQ(s.Players()[0].PlayedDice, 'Y');
+}
+
+// What was had today is refused with its own text, and nothing is drawn
+// but the prize.
+TEST(Tavern, EachPleasureOnceADay) {
+  GameSession s;
+  PlayerRecord caller = Character("John Smith", "Sir John", 1);
+  caller.PlayedDice = caller.HadDrink = 'Y';
+  s.WritePlayers({caller});
+  s.harness.random.Then(1).Then(1).Then(1);  // the prize of each key
+  s.Type({"T", "D", "x", "O", "x", "L"});
+  EXPECT_EQ(s.Play(), 0);
+  const std::string seen = s.SeenText();
+  EXPECT_NE(seen.find("Sorry...You have already played the Dice Game once today"),
+            std::string::npos);
+  EXPECT_NE(seen.find("Sorry...You have already had a Drink once today"), std::string::npos);
+  EXPECT_EQ(s.Players()[0].Gold, 1000);
+  EXPECT_EQ(s.Players()[0].Experience, 1000);
+  EXPECT_TRUE(s.harness.random.done());
 }
 
 // Hanging up at the question does not buy another first card.
