@@ -64,37 +64,39 @@ bool IsRanked(const RankingEntry& entry) {
 
 // A stable radix sort on experience alone, highest first, of the places
 // taken from the last to the first: equal experience keeps the later record
-// first. Digits of 10 bits (their counts stay in the first-level cache),
-// and a digit the same for all moves nothing: the experience of most files
-// sorts in two passes.
+// first. Digits of 10 bits, whose counts stay in the first-level cache; a
+// digit the same for every character is neither counted nor sorted, so the
+// experience of most files sorts in two passes.
 std::vector<uint32_t> RankingOrder(std::span<const RankingEntry> entries) {
   constexpr int kDigitBits = 10;
   constexpr int kDigits = 4;
   constexpr size_t kBuckets = size_t{1} << kDigitBits;
-  auto digitOf = [](uint32_t experience, int d) {
-    return static_cast<size_t>(experience >> (kDigitBits * d)) & (kBuckets - 1);
+  auto digitOf = [](uint64_t key, int d) {
+    return static_cast<size_t>(key >> (32 + kDigitBits * d)) & (kBuckets - 1);
   };
   const size_t n = entries.size();
-  // Experience, made unsigned in the same order, above the place; every
-  // digit counted on the way.
+  // Experience, made unsigned in the same order, above the place.
   std::vector<uint64_t> keys(n), spare(n);
-  std::array<std::array<uint32_t, kBuckets>, kDigits> counts{};
+  uint32_t anySet = 0, allSet = ~0u;
   for (size_t i = 0; i < n; ++i) {
     const size_t place = n - 1 - i;
     const uint32_t experience = static_cast<uint32_t>(entries[place].experience) ^ 0x80000000u;
     keys[i] = static_cast<uint64_t>(experience) << 32 | place;
-    for (int d = 0; d < kDigits; ++d) ++counts[static_cast<size_t>(d)][digitOf(experience, d)];
+    anySet |= experience;
+    allSet &= experience;
   }
-  for (int d = 0; d < kDigits && n > 1; ++d) {
-    std::array<uint32_t, kBuckets>& start = counts[static_cast<size_t>(d)];
-    if (start[digitOf(static_cast<uint32_t>(keys[0] >> 32), d)] == n) continue;
+  const uint32_t varying = anySet ^ allSet;
+  for (int d = 0; d < kDigits; ++d) {
+    if (((varying >> (kDigitBits * d)) & (kBuckets - 1)) == 0) continue;
+    std::array<uint32_t, kBuckets> start{};
+    for (const uint64_t k : keys) ++start[digitOf(k, d)];
     uint32_t at = 0;
     for (size_t digit = kBuckets; digit-- > 0;) {
       const uint32_t count = start[digit];
       start[digit] = at;
       at += count;
     }
-    for (const uint64_t k : keys) spare[start[digitOf(static_cast<uint32_t>(k >> 32), d)]++] = k;
+    for (const uint64_t k : keys) spare[start[digitOf(k, d)]++] = k;
     keys.swap(spare);
   }
   std::vector<uint32_t> order(n);
