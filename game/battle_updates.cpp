@@ -36,17 +36,17 @@ bool ReadSameOpponent(Game& game, const FightState& fight) {
          !PlayerIsPresent(game.gameDir, fight.opponentPlayerNumber);
 }
 
-// Stores the player, then reads, changes and writes the opponent back with
-// `Online` "N", all in one exclusive open so no other node's change to the
-// opponent slips in between. `change` also leaves the note: a mailbox that
-// cannot be written ends the game before the opponent is touched. Leaves
-// the player in the buffer with `Online` "Y". False when the opponent was
-// gone.
+// Reads, changes and writes the opponent back with `Online` "N", then
+// stores the player, all in one exclusive open so no other node's change to
+// the opponent slips in between. `change` also leaves the note: a mailbox
+// that cannot be written, or a winner's sum that overflows, ends the game
+// before either record is written, so what the loser loses is never stored
+// without the winner's gain. Leaves the player in the buffer with `Online`
+// "Y". False when the opponent was gone.
 template <typename Change>
 bool UpdateOpponent(Game& game, const FightState& fight, Change change) {
   const PlayerRecord player = game.record;
   game.ReopenPlayerFile();
-  game.WritePlayer(game.CurrentRecord);
   const bool same = ReadSameOpponent(game, fight);
   if (same) {
     PlayerRecord opponent = game.record;
@@ -56,6 +56,7 @@ bool UpdateOpponent(Game& game, const FightState& fight, Change change) {
     game.WritePlayer(fight.opponentRecordNumber);
   }
   game.record = player;
+  game.WritePlayer(game.CurrentRecord);
   game.record.Online = 'Y';
   game.ClosePlayerFile();
   return same;

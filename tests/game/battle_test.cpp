@@ -241,6 +241,38 @@ TEST(KnightBattle, UnwritableMailboxLeavesTheVictimAlone) {
   EXPECT_EQ(ann.Dead, 'N');
 }
 
+// A winner's gold that would pass 32 bits is the overflow error, before
+// either record or the mailbox is written: no gold is wrapped, created or
+// destroyed.
+TEST(KnightBattle, AWinnersGoldPastThirtyTwoBitsChangesNeitherRecord) {
+  const struct {
+    const char* what;
+    bool callerWins;
+  } cases[] = {{"the caller wins", true}, {"the defender wins", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSession s;
+    auto cast = Cast();
+    PlayerRecord& winner = c.callerWins ? cast[kCaller] : cast[kLadyAnn];
+    winner.GearBonus = 100;
+    winner.Gold = INT32_MAX - 10;
+    s.WritePlayers(cast);
+    const std::string before = s.Read("player.dat");
+    if (c.callerWins)
+      s.harness.random.Then(60).Then(50);
+    else
+      s.harness.random.Then(110);
+    s.Type({"B", "lady\r", "Y", "A", "x"});
+    EXPECT_EQ(s.Play(), 1);
+    EXPECT_NE(s.Read("sagas.err").find("ERROR #6 "), std::string::npos);
+    const auto players = s.Players();
+    EXPECT_EQ(s.Read("player.dat").substr(kPlayerRecordSize, kPlayerRecordSize),
+              before.substr(kPlayerRecordSize, kPlayerRecordSize));
+    EXPECT_EQ(players[kCaller].Gold, cast[kCaller].Gold);
+    EXPECT_FALSE(s.harness.dir.Exists("MAIL/m2.dat"));
+  }
+}
+
 // Between the search and the end of the battle another node or a
 // maintenance pass may have changed the record: a record that no longer
 // holds the chosen character, or is gone, is not written and gets no note.
