@@ -5,6 +5,7 @@
 #include "game/rankings.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "game/game.h"
 
@@ -37,8 +38,8 @@ void PrintRankingLine(Game& game, const RankingEntry& e, int row) {
 // list instead of copying it there from a temporary.
 void FillFromRecord(RankingEntry& e, std::span<const uint8_t> bytes, size_t position) {
   const PlayerRecordView stored(bytes);
-  const std::string_view alias = stored.AliasField();
-  std::copy(alias.begin(), alias.end(), e.alias.begin());
+  // The field is always the array's width: a copy of known size, inlined.
+  std::memcpy(e.alias.data(), stored.AliasField().data(), e.alias.size());
   e.experience = stored.Experience();
   e.level = stored.Level();
   e.dead = stored.Dead();
