@@ -1,5 +1,6 @@
 // Real nodes that meet the faults of a BBS machine: killed outright, a
 // caller who hangs up in the middle of a fight, a disk that fills up.
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -83,6 +84,21 @@ TEST_F(RealNodes, NodesKilledAtRandomKeysLeaveWholeFilesAndTheNextVisitWorks) {
   for (auto& t : callers) t.join();
   EXPECT_EQ(Lines(CheckFilesWhole(game())), "") << "seed " << seed;
   for (int i = 0; i < kCallers; ++i) EXPECT_EQ(Record(i).Online, 'N') << i;
+}
+
+// The BBS ending a node with SIGHUP (its line hung up) or SIGTERM (its own
+// shut-down) at the main menu: the node takes it as loss of carrier, saves
+// the player out of the game and ends normally.
+TEST_F(RealNodes, HangUpAndTerminateSignalsSaveThePlayerOutOfTheGame) {
+  AddCharacters(1);
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Caller caller = Enter(0);
+    ASSERT_EQ(Record(0).Online, 'Y');
+    ASSERT_EQ(::kill(caller.client->pid(), signal), 0);
+    EXPECT_EQ(caller.client->WaitForExit(), 0) << Problems(0);
+    EXPECT_EQ(Record(0).Online, 'N');
+  }
 }
 
 enum class FightKind { kArena, kKnightBattle };
