@@ -41,10 +41,16 @@ std::string StoredForm(std::string_view name, size_t width) {
 constexpr int kRecordsPerBlock = 1024;  // 132 KB
 
 // The lookup compares the stored user name in place, so the scan over a
-// full file decodes only the record it finds. `wanted` is in stored form.
+// full file decodes only the record it finds. `wanted` is in stored form,
+// not empty. Most names are told apart by the blank after `wanted`'s last
+// letter or by that letter itself, which many names sharing a first word
+// ("USER 12", "USER 13") never are by their first letters.
 bool UserNameEquals(std::span<const uint8_t> recordBytes, std::string_view wanted) {
   const std::string_view stored = PlayerRecordView(recordBytes).UserNameField();
-  for (size_t i = 0; i < wanted.size(); ++i)
+  const size_t last = wanted.size() - 1;
+  if (last + 1 < kUserNameWidth && stored[last + 1] != ' ') return false;
+  if (AsciiUpper(stored[last]) != wanted[last]) return false;
+  for (size_t i = 0; i < last; ++i)
     if (AsciiUpper(stored[i]) != wanted[i]) return false;
   for (size_t i = wanted.size(); i < kUserNameWidth; ++i)
     if (stored[i] != ' ') return false;
