@@ -1,5 +1,7 @@
 // The sysop's chat with the caller (F10).
 
+#include <cmath>
+
 #include "framework/door_session.h"
 
 namespace soe {
@@ -17,7 +19,11 @@ void DoorSession::RunChat() {
   ClearScreen(0);
   DoorPrint("Sysop CHAT active at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow,
             cursorCol, 1, 0, 0, 0);
-  const int startMinute = clock().Now().MinuteOfDay();
+  // The minute marks the chat passes, as the wall clock shows them, are
+  // counted on the monotonic clock: a clock set back or a daylight-saving
+  // change during a chat neither gives nor takes minutes.
+  const double intoStartMinute = std::fmod(clock().Now().SecondsOfDay(), 60.0);
+  const double startMonotonic = MonotonicNow();
   chatActive = 1;
   cursorRow = 3;
   cursorCol = 1;
@@ -33,9 +39,8 @@ void DoorSession::RunChat() {
   NewLine(2);
   DoorPrint("Sysop CHAT ended at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow,
             cursorCol, 1, 0, 0, 0);
-  int length = clock().Now().MinuteOfDay() - startMinute;
-  if (length < 0) length += 1440;  // the chat passed midnight
-  sysopTimeAdjust = static_cast<int16_t>(sysopTimeAdjust - length);
+  const double length = std::floor((intoStartMinute + MonotonicNow() - startMonotonic) / 60);
+  sysopTimeAdjust = static_cast<int16_t>(sysopTimeAdjust - static_cast<int>(length));
   StatusLine();
 
   chatActive = 0;

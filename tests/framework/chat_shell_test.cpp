@@ -24,13 +24,20 @@ struct ChatCase {
   WallTime start;
   double seconds;
   int minutesBack;
+  double wallJump = 0;  // a clock change a minute into the chat
 };
 
+// The minute marks the chat passed, never what a clock change makes of them.
 TEST(ChatTest, ChatTimeIsGivenBack) {
   for (const ChatCase& c : {ChatCase{{2026, 3, 14, 10, 58, 0, 0}, 7 * 60, 7},
-                            ChatCase{{2026, 3, 14, 23, 58, 0, 0}, 5 * 60, 5}}) {
+                            ChatCase{{2026, 3, 14, 23, 58, 0, 0}, 5 * 60, 5},
+                            ChatCase{{2026, 3, 14, 10, 58, 59, 0}, 2, 1},
+                            ChatCase{{2026, 3, 14, 10, 58, 0, 0}, 7 * 60, 7, 3600},
+                            ChatCase{{2026, 3, 14, 10, 58, 0, 0}, 7 * 60, 7, -3600}}) {
+    SCOPED_TRACE(c.wallJump);
     SessionHarness h;
     h.clock.SetWall(c.start);
+    if (c.wallJump != 0) h.clock.JumpWallAfter(60, c.wallJump);
     PrepareLocalCaller(*h.door);
     h.door->keyboardTimeout = 600;
     h.door->doorStartMinute = static_cast<int16_t>(c.start.MinuteOfDay());

@@ -35,6 +35,10 @@ void TestClock::Advance(double seconds) {
   elapsed_ += seconds;
   monotonic_ += seconds;
   slept_ += seconds;
+  if (pendingJump_ != 0 && monotonic_ >= pendingJumpAt_) {
+    wallOffset_ += pendingJump_;
+    pendingJump_ = 0;
+  }
 }
 
 void TestClock::WaitForInput(std::span<InputSource* const> sources, double seconds) {

@@ -21,6 +21,12 @@ class TestClock : public Clock {
   void Advance(double seconds);
   // Moves the wall clock only (a clock set by hand, a DST change).
   void JumpWall(double seconds) { wallOffset_ += seconds; }
+  // The same jump, made once the clock has advanced `afterSeconds` more:
+  // a change in the middle of something the code waits through.
+  void JumpWallAfter(double afterSeconds, double seconds) {
+    pendingJumpAt_ = monotonic_ + afterSeconds;
+    pendingJump_ = seconds;
+  }
   void SetWall(WallTime t);
   double slept() const { return slept_; }
 
@@ -30,6 +36,8 @@ class TestClock : public Clock {
   double wallOffset_ = 0;
   double monotonic_ = 1000;
   double slept_ = 0;
+  double pendingJumpAt_ = 0;
+  double pendingJump_ = 0;
 };
 
 }  // namespace soe::test
