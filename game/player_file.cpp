@@ -38,7 +38,7 @@ std::string StoredForm(std::string_view name, size_t width) {
 }
 
 // Scans read the file in blocks of this many records into one buffer.
-constexpr int kRecordsPerBlock = 1024;  // 132 KB
+constexpr int kRecordsPerBlock = 4096;  // 528 KB: eight reads and writes of a full file
 
 // The lookup compares the stored user name in place, so the scan over a
 // full file decodes only the record it finds. `wanted` is in stored form,
