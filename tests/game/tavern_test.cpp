@@ -77,17 +77,25 @@ TEST(Tavern, EachPleasureOnceADay) {
   EXPECT_TRUE(s.harness.random.done());
 }
 
-// Hanging up at the question does not buy another first card.
+// Hanging up at the question does not buy another first card or die.
 TEST(Tavern, HangingUpAtTheQuestionStillUsesTheGame) {
-  GameSession s;
-  SetUpTavern(s);
-  s.harness.random.Then(500).Then(2).Then(5);
-  s.Type({"T", "H"});
-  EXPECT_EQ(s.Play(), 0);
-  const PlayerRecord me = s.Players()[0];
-  EXPECT_EQ(me.PlayedHiLo, 'Y');
-  EXPECT_EQ(me.Gold, 1000);
-  EXPECT_EQ(me.Online, 'N');
+  const struct {
+    const char* key;
+    char PlayerRecord::*played;
+  } cases[] = {{"H", &PlayerRecord::PlayedHiLo}, {"D", &PlayerRecord::PlayedDice}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    GameSession s;
+    SetUpTavern(s);
+    s.harness.random.Then(500).Then(2).Then(5);
+    s.Type({"T", c.key});
+    EXPECT_EQ(s.Play(), 0);
+    EXPECT_NE(s.SeenText().find("higher or lower?"), std::string::npos);
+    const PlayerRecord me = s.Players()[0];
+    EXPECT_EQ(me.*c.played, 'Y');
+    EXPECT_EQ(me.Gold, 1000);
+    EXPECT_EQ(me.Online, 'N');
+  }
 }
 
 // Nor does sitting at the question until the keyboard times out, an exit
