@@ -51,5 +51,42 @@ TEST(YesNo, CarrierLostDuringCreationEndsWithoutACharacter) {
   EXPECT_TRUE(s.Players().empty());
 }
 
+// A caller who hangs up at a question whose default is yes neither fights,
+// buys nor sends: the empty answer of a lost line quits the game.
+TEST(YesNo, CarrierLostAtADefaultYesTakesNothing) {
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;
+    const char* question;
+    std::vector<int> draws;
+  } cases[] = {
+      {"arena", {"I"}, "Do battle with Kay? (Y/n)", {1, 1, 2, 1}},
+      {"knight battle", {"B", "lady\r"}, "Do you wish to battle Lady Ann? (Y/n)", {}},
+      {"armour shop", {"A", "1\r"}, "Purchase it? (Y/n)", {}},
+      {"mail", {"S", "lady\r"}, "Send a message to Lady Ann? (Y/n)", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSession s;
+    PlayerRecord caller = Character("John Smith", "Sir John", 1);
+    caller.Gold = 20000;
+    s.WritePlayers({caller, Character("Ann Other", "Lady Ann", 2)});
+    const std::string ann = s.Read("player.dat").substr(kPlayerRecordSize);
+    s.harness.dir.Write("knights.dat", "Gawain  Kay     ");
+    for (int draw : c.draws) s.harness.random.Then(draw);
+    s.Type(c.keys);
+    EXPECT_EQ(s.Play(), 0);
+    EXPECT_NE(s.SeenText().find(c.question), std::string::npos);
+    const PlayerRecord me = s.Players()[0];
+    EXPECT_EQ(me.Online, 'N');
+    EXPECT_EQ(me.ArenaFights, 30);
+    EXPECT_EQ(me.KnightBattles, 2);
+    EXPECT_EQ(me.Gold, 20000);
+    EXPECT_EQ(me.ArmorGrade, 0);
+    EXPECT_EQ(s.Read("player.dat").substr(kPlayerRecordSize), ann);
+    EXPECT_FALSE(s.harness.dir.Exists("MAIL/m2.dat"));
+  }
+}
+
 }  // namespace
 }  // namespace soe::test
