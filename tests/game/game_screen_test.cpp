@@ -52,7 +52,7 @@ TEST(YesNo, CarrierLostDuringCreationEndsWithoutACharacter) {
 }
 
 // A caller who hangs up at a question whose default is yes neither fights,
-// buys nor sends: the empty answer of a lost line quits the game.
+// buys, sends nor pays for healing: the empty answer of a lost line quits the game.
 TEST(YesNo, CarrierLostAtADefaultYesTakesNothing) {
   const struct {
     const char* what;
@@ -64,12 +64,14 @@ TEST(YesNo, CarrierLostAtADefaultYesTakesNothing) {
       {"knight battle", {"B", "lady\r"}, "Do you wish to battle Lady Ann? (Y/n)", {}},
       {"armour shop", {"A", "1\r"}, "Purchase it? (Y/n)", {}},
       {"mail", {"S", "lady\r"}, "Send a message to Lady Ann? (Y/n)", {}},
+      {"master", {"V"}, "Do you wish to pay to be healed? (Y/n)", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     GameSession s;
     PlayerRecord caller = Character("John Smith", "Sir John", 1);
     caller.Gold = 20000;
+    caller.Health = 40;
     s.WritePlayers({caller, Character("Ann Other", "Lady Ann", 2)});
     const std::string ann = s.Read("player.dat").substr(kPlayerRecordSize);
     s.harness.dir.Write("knights.dat", "Gawain  Kay     ");
@@ -83,6 +85,7 @@ TEST(YesNo, CarrierLostAtADefaultYesTakesNothing) {
     EXPECT_EQ(me.KnightBattles, 2);
     EXPECT_EQ(me.Gold, 20000);
     EXPECT_EQ(me.ArmorGrade, 0);
+    EXPECT_EQ(me.Health, 40);
     EXPECT_EQ(s.Read("player.dat").substr(kPlayerRecordSize), ann);
     EXPECT_FALSE(s.harness.dir.Exists("MAIL/m2.dat"));
   }
