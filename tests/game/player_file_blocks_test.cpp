@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/rankings.h"
 #include "platform/shared_file.h"
 #include "tests/game/game_session.h"
 
@@ -49,6 +51,36 @@ TEST(PlayerFileBlocks, LogInSweepClearsOnlyStaleFlagsAcrossBlockEdges) {
                    reinterpret_cast<const char*>(own.data()), own.size());
   EXPECT_EQ(s.game.record.Online, 'Y');
   EXPECT_EQ(s.Read(kPlayerFileName), expected);
+}
+
+// The ranking list over the same many blocks: every listed character once,
+// at its place in the file, in the order of a repeated maximum search.
+TEST(PlayerFileBlocks, RankingListsEveryBlockInTheRepeatedMaximumOrder) {
+  GameSession s;
+  std::vector<PlayerRecord> players;
+  for (int n = 1; n <= kRecords; ++n) {
+    PlayerRecord p = Character("User " + std::to_string(n), "Knight " + std::to_string(n),
+                               static_cast<int16_t>(n), (n * 7919) % 600 * 100);
+    if (n % 997 == 0) p.Alias = kDeletedName;
+    players.push_back(p);
+  }
+  s.WritePlayers(players);
+
+  s.game.OpenPlayerFile();
+  const std::vector<RankingEntry> entries = ReadRankedEntries(s.game);
+  s.game.ClosePlayerFile();
+  std::vector<size_t> shown;
+  for (const uint32_t place : RankingOrder(entries)) shown.push_back(entries[place].position);
+
+  std::vector<size_t> expected;
+  for (size_t i = 0; i < players.size(); ++i)
+    if (players[i].Experience > 0 && !players[i].IsDeleted()) expected.push_back(i);
+  std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+    return players[a].Experience != players[b].Experience
+               ? players[a].Experience > players[b].Experience
+               : a > b;
+  });
+  EXPECT_EQ(shown, expected);
 }
 
 }  // namespace
