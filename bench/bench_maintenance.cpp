@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/report_line.h"
+#include "bench/timing.h"
 #include "game/records/player_record.h"
 #include "maint/daily_maintenance.h"
 #include "platform/shared_file.h"
@@ -20,21 +21,9 @@
 
 namespace {
 
-constexpr int kRecords = 32767;
-constexpr int kRuns = 15;
-
-// Fastest of several runs, in seconds; `setup` runs before each, untimed.
-double Fastest(const std::function<void()>& step, const std::function<void()>& setup) {
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    setup();
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
+constexpr int kRecords = soe::bench::kFullFileRecords;
+using soe::bench::Fastest;
+using soe::bench::MakeScratchDir;
 
 // Players of every kind: most active, every 50th away 13 days (retired
 // tonight), every 7th dead; nobody online, so the file is compacted.
@@ -54,15 +43,6 @@ std::vector<uint8_t> FullPlayerFile() {
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
   }
   return bytes;
-}
-
-std::filesystem::path MakeScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "soe-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  return pattern;
 }
 
 }  // namespace

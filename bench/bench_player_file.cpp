@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/report_line.h"
+#include "bench/timing.h"
 #include "framework/door_session.h"
 #include "game/game.h"
 #include "game/rankings.h"
@@ -32,24 +33,10 @@
 
 namespace {
 
-constexpr int kRecords = 32767;
-constexpr int kRuns = 15;
+constexpr int kRecords = soe::bench::kFullFileRecords;
+using soe::bench::Fastest;
+using soe::bench::MakeScratchDir;
 constexpr double kMemoryGoalMegabytes = 8.0;
-
-// Fastest of several runs, in seconds: the least disturbed one. `setup`
-// runs before each run, outside the time.
-double Fastest(
-    const std::function<void()>& step, const std::function<void()>& setup = [] {}) {
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    setup();
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
 
 // Every hundredth player left Online "Y" by a node that crashed, so the
 // sweep has flags to clear and presence files to test.
@@ -83,15 +70,6 @@ void WritePlayerFileInBlocks(const std::filesystem::path& path) {
   for (int n = 1; n <= kRecords; ++n)
     out.WriteAt(static_cast<int64_t>(n - 1) * soe::kPlayerRecordSize, RecordOf(n, true).Encode());
   out.Close();
-}
-
-std::filesystem::path MakeScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "soe-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  return pattern;
 }
 
 void Report(const char* what, double seconds, double baseline) {
