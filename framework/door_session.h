@@ -182,6 +182,9 @@ class DoorSession {
   [[noreturn]] void EndWithConfigurationError();
   [[noreturn]] void EndWithoutCallerName();
   LinkRequest CallerLinkRequest() const;
+  // Detaches the local console when its terminal is (or may be) the line
+  // `fd`; `told`: whether the sysop has been told already.
+  void ReleaseConsoleFromCallerLine(int fd, bool& told);
   bool AnswerHoldsBracket(double seconds);
   void SayFarewell();
   void WriteDropFileBack();

@@ -1,6 +1,8 @@
 // Start-up: command line, node configuration, drop file, status line and
 // the caller's link.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "framework/door_session.h"
 #include "framework/node_config.h"
 #include "platform/caller_charset.h"
+#include "platform/line_identity.h"
 #include "platform/program_exit.h"
 #include "platform/run_time_error.h"
 #include "platform/signals.h"
@@ -196,17 +199,47 @@ LinkRequest DoorSession::CallerLinkRequest() const {
   return request;
 }
 
+void DoorSession::ReleaseConsoleFromCallerLine(int fd, bool& told) {
+  if (fd < 0) return;
+  const SameLine same = console().ReleaseIfUsing(fd);
+  if (told || same == SameLine::kNo) return;
+  // Standard error on the caller's line too would tell the caller, and
+  // never the sysop.
+  if (platform_.diagnostics == nullptr && CompareLines(STDERR_FILENO, fd) != SameLine::kNo) return;
+  // The program's own terminal being the caller's line is the usual
+  // hand-over and needs no word; a console the sysop named, or one that
+  // cannot be told apart from the line, does.
+  const auto named = environment().Get("SOE_CONSOLE");
+  if (same == SameLine::kCannotTell) {
+    Diagnostics() << "soe: cannot tell whether the local console is the caller's line; "
+                     "this call runs without a local console\n";
+    told = true;
+  } else if (named && !named->empty()) {
+    Diagnostics() << "soe: SOE_CONSOLE is the caller's line; "
+                     "this call runs without a local console\n";
+    told = true;
+  }
+}
+
 void DoorSession::OpenCallerLink() {
   const LinkRequest request = CallerLinkRequest();
+  bool told = false;
   // The console lets go of a terminal the link is about to take, so the
   // link saves the terminal's own mode, not the console's raw one.
-  if (request.kind == LinkRequest::Kind::kStandardIo) console().ReleaseIfUsing(0);
-  if (request.kind == LinkRequest::Kind::kDescriptor) console().ReleaseIfUsing(request.descriptor);
+  if (request.kind == LinkRequest::Kind::kStandardIo) {
+    ReleaseConsoleFromCallerLine(STDIN_FILENO, told);
+    ReleaseConsoleFromCallerLine(STDOUT_FILENO, told);
+  }
+  if (request.kind == LinkRequest::Kind::kDescriptor)
+    ReleaseConsoleFromCallerLine(request.descriptor, told);
   try {
     link_ = LinkForCharset(platform_.links.SerialOpen(request), CallerCharsetFrom(environment()));
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   }
+  // A serial device is known by what it is only once it is open (its path
+  // may be a link, or /dev/tty): the console never shares it either.
+  if (link_ != nullptr) ReleaseConsoleFromCallerLine(link_->PollDescriptor(), told);
   if (link_ == nullptr) {
     portStatus = 0;
     ClearScreen(0);

@@ -3,6 +3,7 @@
 // on and the local keyboard is read from, or none at all.
 
 #include "platform/clock.h"
+#include "platform/line_identity.h"
 #include "platform/local_screen.h"
 
 namespace soe {
@@ -42,9 +43,13 @@ class ConsoleTerminal : public InputSource {
   // there is no terminal to run it on.
   virtual bool RunShell() = 0;
   // The caller link has taken descriptor `fd` (standard input handed over
-  // by the BBS): when the console reads or draws on it, it detaches and
-  // leaves it to the link.
-  virtual void ReleaseIfUsing(int fd) { (void)fd; }
+  // by the BBS, the serial device): when the console's terminal is that
+  // line, or might be, the console detaches and leaves it to the link.
+  // Says what it found.
+  virtual SameLine ReleaseIfUsing(int fd) {
+    (void)fd;
+    return SameLine::kNo;
+  }
   // The session has started and knows its node number: a console that is
   // offered to a sysop monitor by node number begins to serve it now.
   virtual void ServeNode(int nodeNumber) { (void)nodeNumber; }

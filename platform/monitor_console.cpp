@@ -112,7 +112,7 @@ bool MonitorConsole::RunShell() {
   return true;
 }
 
-void MonitorConsole::ReleaseIfUsing(int fd) { console_->ReleaseIfUsing(fd); }
+SameLine MonitorConsole::ReleaseIfUsing(int fd) { return console_->ReleaseIfUsing(fd); }
 
 void MonitorConsole::Service() {
   AcceptWatchers();

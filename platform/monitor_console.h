@@ -44,7 +44,7 @@ class MonitorConsole : public ConsoleTerminal {
   void FlushKeys() override;
   void Present(const LocalScreen& screen) override;
   bool RunShell() override;
-  void ReleaseIfUsing(int fd) override;
+  SameLine ReleaseIfUsing(int fd) override;
   void ServeNode(int nodeNumber) override;
 
   // How the node's socket fared (kFailed before ServeNode).

@@ -14,6 +14,7 @@
 
 #include "platform/child_process.h"
 #include "platform/key_decoder.h"
+#include "platform/line_identity.h"
 #include "platform/posix_io.h"
 #include "platform/screen_renderer.h"
 
@@ -56,12 +57,14 @@ int OpenOwnTerminal(bool localRun) {
   return localRun ? OpenTerminal("/dev/tty") : -1;
 }
 
-bool SameFile(int a, int b) {
-  struct stat sa {
-  }, sb{};
-  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return false;
-  if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+// The console named by SOE_CONSOLE is the caller's line, or may be, when
+// it is one of the descriptors the BBS handed over.
+bool MayBeHandedOverLine(int fd) {
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(standard, F_GETFD) < 0) continue;
+    if (CompareLines(fd, standard) != SameLine::kNo) return true;
+  }
+  return false;
 }
 
 termios RawMode(termios mode) {
@@ -88,9 +91,10 @@ class TtyConsole : public ConsoleTerminal {
   // Raw mode waits for the first read of a key: by then a caller link on
   // the same terminal has taken it (and been released from the console),
   // so the link saves and restores the terminal's own mode, not ours.
-  // `provisional`: the program's own terminal in a remote run, which may
-  // yet turn out to be the caller's line (a BBS that hands the caller over
-  // on standard input). Nothing is drawn on it until the first key is read,
+  // `provisional`: the program's own terminal in a remote run, or a named
+  // one that is also a descriptor the BBS handed over, which may yet turn
+  // out to be the caller's line (a BBS that hands the caller over on
+  // standard input). Nothing is drawn on it until the first key is read,
   // which comes after start-up has opened the caller link and released the
   // console from that terminal, so no frame ever reaches the caller.
   TtyConsole(int fd, std::string shell, bool provisional)
@@ -142,8 +146,11 @@ class TtyConsole : public ConsoleTerminal {
     return true;
   }
 
-  void ReleaseIfUsing(int fd) override {
-    if (fd_ >= 0 && SameFile(fd, fd_)) Detach();
+  SameLine ReleaseIfUsing(int fd) override {
+    if (fd_ < 0) return SameLine::kNo;
+    const SameLine same = CompareLines(fd, fd_);
+    if (same != SameLine::kNo) Detach();
+    return same;
   }
 
  private:
@@ -281,6 +288,7 @@ std::unique_ptr<ConsoleTerminal> OpenLocalConsole(const Environment& environment
     fd = OpenOwnTerminal(true);
   } else if (const auto named = environment.Get("SOE_CONSOLE"); named && !named->empty()) {
     fd = OpenTerminal(*named);
+    provisional = fd >= 0 && MayBeHandedOverLine(fd);
   } else {
     fd = OpenOwnTerminal(false);
     provisional = true;

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +61,18 @@ int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSI
 // Everything it needs was made before the fork.
 [[noreturn]] void ExecChild(const SpawnOptions& options, int outWrite, char* const* argv,
                             char* const* envp) {
+  if (!options.terminal.empty()) {
+    // A session of its own, whose controlling terminal the line becomes.
+    setsid();
+    const int line = open(options.terminal.c_str(), O_RDWR);
+    if (line < 0 || ioctl(line, TIOCSCTTY, 0) != 0) _exit(125);
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(line, standard);
+    if (line > STDERR_FILENO) close(line);
+    for (int fd : options.inherit) fcntl(fd, F_SETFD, 0);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
   const int null = open("/dev/null", O_RDWR);
   dup2(null, STDIN_FILENO);
   int out = null;
@@ -144,7 +158,9 @@ ChildProcess::ChildProcess(const SpawnOptions& options) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) ExecChild(options, pipeFds[1], argvPointers.data(), envPointers.data());
-  setpgid(pid_, pid_);  // as the child does, whichever runs first
+  // As the child does, whichever runs first; a child that makes a session
+  // of its own must not lead a group before it does.
+  if (options.terminal.empty()) setpgid(pid_, pid_);
   if (options.stdoutPipe) {
     close(pipeFds[1]);
     outFd_ = pipeFds[0];
@@ -211,6 +227,102 @@ std::string RunToEnd(const std::vector<std::string>& argv, int* status) {
   const auto code = child.WaitForExit(deadline);
   if (status != nullptr) *status = code.value_or(-1);
   return out;
+}
+
+std::string SerialCallerDoorSys() {
+  const std::vector<std::string> lines = {
+      "COM1:",       "38400", "8",          "1",         "38400",     "Y",         "N",
+      "Y",           "N",     "Sam Serial", "Leeds, UK", "555-0100",  "555-0101",  "PASSWORD",
+      "110",         "57",    "03-15-96",   "1234",      "60",        "GR",        "24",
+      "N",           "1,2,3", "2",          "12-31-99",  "42",        "Z",         "5",
+      "7",           "100",   "2048",       "12-10-15",  "C:\\BBS\\", "C:\\GEN\\", "Sysop Sam",
+      "Sam",         "02:00", "Y",          "Y",         "N",         "7",         "9",
+      "03-14-96",    "09:45", "21:30",      "10",        "2",         "300",       "400",
+      "Nice caller", "4",     "12"};
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return lines;
+}
+
+SerialCaller::SerialCaller(const std::filesystem::path& device)
+    : SerialCaller(open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
+
+SerialCaller::SerialCaller(int fd) : fd_(fd) {
+  termios mode{};
+  if (fd_ >= 0 && tcgetattr(fd_, &mode) == 0) {
+    cfmakeraw(&mode);
+    tcsetattr(fd_, TCSANOW, &mode);
+  }
+}
+
+SerialCaller::~SerialCaller() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void SerialCaller::Type(const std::string& keys) {
+  // A long run is written whole, in as many writes as the line takes.
+  for (size_t sent = 0; sent < keys.size();) {
+    const ssize_t n = write(fd_, keys.data() + sent, keys.size() - sent);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd_, POLLOUT, 0};
+      if (poll(&p, 1, static_cast<int>(kScreenWait.count())) > 0) continue;
+    }
+    return;
+  }
+}
+
+std::string SerialCaller::Screen() const {
+  std::string text;
+  for (int row = 1; row <= kScreenRows; ++row) text += screen_.RowText(row) + "\n";
+  return text;
+}
+
+bool SerialCaller::TypeUntil(const std::string& keys, const std::string& text) {
+  const Deadline deadline = After(kScreenWait);
+  do {
+    Type(keys);
+    if (WaitFor(text, milliseconds(3000))) return true;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+bool SerialCaller::WaitFor(const std::string& text, milliseconds wait) {
+  const Deadline deadline = After(wait);
+  while (Screen().find(text) == std::string::npos) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, MillisecondsUntil(deadline)) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    Receive(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+  return true;
+}
+
+void SerialCaller::Receive(std::string_view bytes) {
+  for (char c : bytes) {
+    received_ += c;
+    screen_.Write(std::string_view(&c, 1));
+    if (received_.ends_with("\x1b[6n"))
+      Type("\x1b[" + std::to_string(screen_.CursorRow()) + ";" +
+           std::to_string(screen_.CursorCol()) + "R");
+  }
 }
 
 TmuxPane::TmuxPane(const std::filesystem::path& dir, const std::string& shellCommand)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/records/player_record.h"
+#include "platform/local_screen.h"
 
 namespace soe::e2e {
 
@@ -41,6 +42,10 @@ struct SpawnOptions {
   std::filesystem::path stdoutFile;      // empty: /dev/null
   bool stdoutPipe = false;               // read it with ChildProcess::ReadLine
   std::vector<int> inherit;              // descriptors kept open in the child
+  // Standard input, output and error are this terminal, which becomes the
+  // controlling terminal of the child's own session (as getty starts a
+  // program); stdoutFile and stdoutPipe are not used then.
+  std::filesystem::path terminal;
 };
 
 class ChildProcess {
@@ -67,6 +72,45 @@ class ChildProcess {
 
 // Runs a command to its end and returns what it printed; status in `status`.
 std::string RunToEnd(const std::vector<std::string>& argv, int* status = nullptr);
+
+// DOOR.SYS of a caller "Sam Serial" on COM1, node 1, security 110 (line
+// 15), 60 minutes left (line 19); line 18 (seconds left) is off on purpose,
+// so that the write-back is seen.
+std::string SerialCallerDoorSys();
+// The lines of a CR LF text.
+std::vector<std::string> CrLfLines(const std::string& text);
+
+// The caller's terminal at the far end of a serial line or a pty: reads
+// the line, answers the door's cursor position request as a terminal
+// would, and shows it all on an 80 x 25 screen.
+class SerialCaller {
+ public:
+  // Opens the line's far end by path (a socat pty).
+  explicit SerialCaller(const std::filesystem::path& device);
+  // Takes `fd`, the master side of a pty pair.
+  explicit SerialCaller(int fd);
+  ~SerialCaller();
+  SerialCaller(const SerialCaller&) = delete;
+  SerialCaller& operator=(const SerialCaller&) = delete;
+
+  bool open_ok() const { return fd_ >= 0; }
+  const std::string& received() const { return received_; }
+  void Type(const std::string& keys);
+  std::string Screen() const;
+  // Types `keys` until the screen shows `text`: the door's "any key" pause
+  // flushes what came before its prompt was drawn, so a key can be lost
+  // there (and Enter again does no harm after it).
+  bool TypeUntil(const std::string& keys, const std::string& text);
+  // Reads until the screen shows `text`; false at the deadline.
+  bool WaitFor(const std::string& text, milliseconds wait = kScreenWait);
+
+ private:
+  void Receive(std::string_view bytes);
+
+  int fd_;
+  LocalScreen screen_;
+  std::string received_;
+};
 
 // A tmux server of the test's own (its socket in the scratch directory),
 // one 80 x 25 pane without a status bar, kept after its program ends so

@@ -3,6 +3,7 @@
 #include "platform/terminal_console.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -10,11 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <filesystem>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/line_identity.h"
 #include "tests/support/session_harness.h"
 
 namespace soe {
@@ -187,6 +188,51 @@ TEST(TerminalConsole, CallerBytesOnTheLinkAreNeverLocalKeys) {
   EXPECT_FALSE(console->InputBuffered());
   sysop.Type("k");
   EXPECT_EQ(NextKey(*console), 'k');
+}
+
+// The same terminal under another name (a link to it) is the same line;
+// a pipe or a closed descriptor is none.
+TEST(TerminalConsole, TellsTheCallersLineByWhatItIsNotByItsName) {
+  ScratchDir dir;
+  Pty pty;
+  const auto alias = dir / "ttyCOM1";
+  std::filesystem::create_symlink(pty.slavePath(), alias);
+  const int viaLink = ::open(alias.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(viaLink, 0);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  Pty other;
+  EXPECT_EQ(CompareLines(viaLink, pty.slave()), SameLine::kYes);
+  EXPECT_EQ(CompareLines(other.slave(), pty.slave()), SameLine::kNo);
+  EXPECT_EQ(CompareLines(pipeFds[0], pty.slave()), SameLine::kNo);
+  EXPECT_EQ(CompareLines(pipeFds[0], pipeFds[0]), SameLine::kYes);
+
+  auto console = ConsoleOn(pty);
+  EXPECT_EQ(console->ReleaseIfUsing(pipeFds[0]), SameLine::kNo);
+  EXPECT_TRUE(console->Attached());
+  EXPECT_EQ(console->ReleaseIfUsing(viaLink), SameLine::kYes);
+  EXPECT_FALSE(console->Attached());
+  for (int fd : {viaLink, pipeFds[0], pipeFds[1]}) ::close(fd);
+  EXPECT_EQ(CompareLines(viaLink, pty.slave()), SameLine::kNo) << "a closed descriptor";
+}
+
+// SOE_CONSOLE naming the terminal that standard input also is may be the
+// caller's line: like the own terminal, it draws nothing before start-up
+// has opened the caller's link.
+TEST(TerminalConsole, NamedConsoleThatIsStandardInputWaitsForTheLink) {
+  Pty pty;
+  const int savedStdin = ::dup(STDIN_FILENO);
+  ::dup2(pty.slave(), STDIN_FILENO);
+  auto console = ConsoleOn(pty);
+  ::dup2(savedStdin, STDIN_FILENO);
+  ::close(savedStdin);
+  LocalScreen screen;
+  screen.PutText(24, 1, "status line", Attribute{0, 7, false});
+  console->Present(screen);
+  EXPECT_EQ(console->ReleaseIfUsing(pty.slave()), SameLine::kYes);
+  const std::string probe = "probe";
+  ASSERT_EQ(::write(pty.slave(), probe.data(), probe.size()), ssize_t(probe.size()));
+  EXPECT_EQ(pty.ReadUntil(probe), probe) << "nothing was drawn";
 }
 
 TEST(TerminalConsole, UsesTheOwnTerminalOnlyWhenStandardInputIsOne) {
