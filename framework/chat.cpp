@@ -28,11 +28,18 @@ void DoorSession::RunChat() {
   cursorRow = 3;
   cursorCol = 1;
 
-  // A caller who hangs up makes DoorInput return at once, without ever
-  // seeing the sysop's ESC: the chat ends then as well.
-  while (inputResult != "\x1b" && carrierDropped == 0) {
+  // A call that ends makes DoorInput return at once, without ever seeing
+  // the sysop's ESC: the chat ends then as well.
+  while (inputResult != "\x1b" && !CallEnded()) {
     screen_.SetCursor(cursorRow, cursorCol);
     DoorInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  }
+  // The sysop's F8 or a time-out ends the call from inside the chat: what
+  // follows is the farewell, not the chat's closing lines.
+  if (CallEnded() && callEnd_ != CallEnd::kCallerGone) {
+    chatActive = 0;
+    inputResult = savedResult;
+    return;
   }
 
   inputResult.clear();

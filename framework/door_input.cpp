@@ -104,6 +104,7 @@ bool DoorSession::InputPass(InputCall& call) {
 
 bool DoorSession::SuperviseInputPass(unsigned char& fromCaller) {
   CheckIdle(lastActivity);
+  if (CallEnded()) return false;
   RedrawStatusOnMark();
   if (user.localMode == 0) {
     if (PollCarrier()) CarrierLost();
@@ -112,8 +113,9 @@ bool DoorSession::SuperviseInputPass(unsigned char& fromCaller) {
     // A hang-up signal in a local run ends it the same way.
     CarrierLost();
   }
-  // The caller is gone and the door goes on locally: the game is told.
-  return !(exitOnCarrierLoss == 0 && carrierDropped == 1);
+  // The call is over (the caller gone, the time up, the sysop's F8): the
+  // input returns at once and the game sees why.
+  return !CallEnded();
 }
 
 unsigned char DoorSession::ReceiveCallerKey() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dropfiles/door_user.h"
+#include "framework/call_end.h"
 #include "framework/caller_escape_filter.h"
 #include "platform/caller_link.h"
 #include "platform/clock.h"
@@ -90,6 +91,12 @@ class DoorSession {
   void CheckIdle(int32_t& lastActivity);
   void UpdateTimeAccounts();
   void CarrierLost();
+  // The one way a call ends, whatever the cause: the first cause is kept
+  // and every input returns at once from then on. With `exitOnCallEnd`
+  // the program ends here; otherwise the game sees it at its next prompt.
+  void StartShutdown(CallEnd cause);
+  CallEnd callEnd() const { return callEnd_; }
+  bool CallEnded() const { return callEnd_ != CallEnd::kOngoing; }
 
   // --- status line and sysop keys ----------------------------------------
   void StatusLine();
@@ -116,7 +123,10 @@ class DoorSession {
   void ErrorBanner();
   static int MakeAttr(int fg, int bg);
   // Records an error handled elsewhere, for the line DoorExit logs.
-  void RecordError(int number, int location) { lastErrorNumber = number; lastErrorLocation = location; }
+  void RecordError(int number, int location) {
+    lastErrorNumber = number;
+    lastErrorLocation = location;
+  }
 
   // --- the session's state (names as the game and framework use them) ----
   DoorUser user;
@@ -125,7 +135,10 @@ class DoorSession {
   std::string doorName;
   std::string doorVersion;
   int16_t keyboardTimeout = 0;
-  int16_t exitOnCarrierLoss = 1;
+  // True: the framework ends the program as soon as the call ends (a door
+  // with nothing of its own to save). The game turns it off right after
+  // start-up and ends every call through its own quit.
+  bool exitOnCallEnd = true;
   int16_t carrierDropped = 0;
   int16_t useFossil = 0;
   int16_t irqNumber = 0;
@@ -239,6 +252,7 @@ class DoorSession {
   LocalScreen callerScreen_;
   std::unique_ptr<CallerLink> link_;
   int32_t statusMarkSecond_ = -1;
+  CallEnd callEnd_ = CallEnd::kOngoing;
   double doorStartMonotonic_ = 0;
   double lastActivityMonotonic_ = 0;
   CallerEscapeFilter callerEscapes_;

@@ -70,7 +70,7 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   doorStartMonotonic_ = MonotonicNow();
   lastActivity = SecondsOfDay();
   lastActivityMonotonic_ = MonotonicNow();
-  exitOnCarrierLoss = 1;
+  exitOnCallEnd = true;
   carrierDropped = 0;
   cursorRow = cursorCol = 1;
 

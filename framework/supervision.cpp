@@ -67,6 +67,8 @@ void DoorSession::ApplySendStallLimit() {
 }
 
 void DoorSession::CheckIdle(int32_t& lastActivityOfDay) {
+  // A call that is over is not timed out a second time.
+  if (CallEnded()) return;
   // The idle time runs from the monotonic mark taken with every key; the
   // time of day in lastActivity is what is shown.
   if (lastActivityMonotonic_ <= 0) {
@@ -80,12 +82,14 @@ void DoorSession::CheckIdle(int32_t& lastActivityOfDay) {
     NewLine(2);
     DoorPrint(KeyboardTimeoutText(keyboardTimeout), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     Delay(3);
-    DoorExit("Y");
+    StartShutdown(CallEnd::kKeyboardTimeout);
+    return;
   }
   if (minutesLeftNow < 2) {
     NewLine(1);
     DoorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
-    DoorExit("Y");
+    StartShutdown(CallEnd::kTimeExpired);
+    return;
   }
   screen_.SetCursor(cursorRow, cursorCol);
   RecheckCarrier(idle);
@@ -130,7 +134,7 @@ void DoorSession::UpdateTimeAccounts() {
 }
 
 void DoorSession::CarrierLost() {
-  if (exitOnCarrierLoss == 1) {
+  if (exitOnCallEnd) {
     if (user.localDisplay == -1) {
       ClearScreen(0);
       static constexpr std::string_view kLost = "Carrier lost ...";
@@ -143,6 +147,12 @@ void DoorSession::CarrierLost() {
   carrierDropped = 1;
   user.localMode = 1;
   CloseCallerLink();
+  StartShutdown(CallEnd::kCallerGone);
+}
+
+void DoorSession::StartShutdown(CallEnd cause) {
+  if (callEnd_ == CallEnd::kOngoing) callEnd_ = cause;
+  if (exitOnCallEnd) DoorExit(FarewellModeFor(callEnd_));
 }
 
 bool DoorSession::PollCarrier() {

@@ -56,7 +56,8 @@ void DoorSession::HandleSysopKey(int code) {
       RunShell();
       break;
     case key::kF8:
-      DoorExit("Y");
+      StartShutdown(CallEnd::kSysopEnded);
+      break;
     case key::kF9:
       ToggleLocalDisplay();
       break;

@@ -27,20 +27,16 @@ void AskKeyAfterText(Game& game, int row);
 void AskKeyAt(Game& game, int row, int column);
 
 // Asks one key until it is one of `accepted` (upper case), or Enter alone
-// when `enterMeans` is not 0 (Enter then counts as that key). An empty
-// answer after a lost carrier ends the game, default or not: a caller who
-// hung up must not pay or play by the default. `ask` draws the question and
-// reads the key.
+// when `enterMeans` is not 0 (Enter then counts as that key). A call that
+// ends quits inside the prompt, so a caller who hung up never pays or plays
+// by the default. `ask` draws the question and reads the key.
 template <typename AskOnce>
 char AskKeyUntil(Game& game, std::string_view accepted, char enterMeans, AskOnce ask) {
   for (;;) {
     ask();
     const std::string answer = game.AnswerUpper();
     if (answer.size() == 1 && accepted.find(answer[0]) != std::string_view::npos) return answer[0];
-    if (answer.empty()) {
-      game.QuitIfCarrierGoneOnEmpty();
-      if (enterMeans != 0) return enterMeans;
-    }
+    if (answer.empty() && enterMeans != 0) return enterMeans;
   }
 }
 

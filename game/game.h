@@ -45,7 +45,7 @@ class Game {
   NextStep MainMenu();        // shows the menu, saves, runs one activity
   NextStep BackToMainMenu();  // dead check, mail; then the main menu
   [[noreturn]] void QuitGame();
-  NextStep LogIn();           // find or create the caller's character
+  NextStep LogIn();  // find or create the caller's character
 
   // --- the error handler ----------------------------------------------------
   [[noreturn]] void GameError(int number);
@@ -98,7 +98,10 @@ class Game {
   bool AskYesNo(std::string_view question, std::optional<bool> defaultAnswer);
   // The answer of the last prompt, upper-cased.
   std::string AnswerUpper() const;
-  // An empty answer while the carrier is gone ends the game.
+  // A call that ended (the caller gone, a time-out, the time used up, the
+  // sysop's F8) is answered with QuitGame; every prompt checks it before
+  // it gives an answer, so none is ever mistaken for an empty line.
+  void QuitIfCallEnded();
   void QuitIfCarrierGoneOnEmpty();
 
   // --- mail -------------------------------------------------------------------
@@ -123,7 +126,7 @@ class Game {
   DoorSession& door;
   std::filesystem::path gameDir;
 
-  PlayerRecord record;         // the record buffer
+  PlayerRecord record;  // the record buffer
   int16_t CurrentRecord = 0;
   FightKind fightKind = FightKind::kKnightBattle;
 

@@ -71,7 +71,7 @@ void Game::Run(const std::vector<std::string>& args) {
   door.doorVersion = " v2.1";
   door.keyboardTimeout = 240;
   door.DoorStartup(args);
-  door.exitOnCarrierLoss = 0;
+  door.exitOnCallEnd = false;
   try {
     door.ClearScreen(0);
     door.DetectGraphics();
@@ -124,7 +124,6 @@ NextStep Game::MainMenu() {
     askRow = kMenuKeyRow;
     askColumn = kMenuKeyColumn;
     AskKey();
-    QuitIfCarrierGoneOnEmpty();
     const std::string key = AnswerUpper();
     if (key == "L") return ShowRankings();
     if (key == "B") {
@@ -154,7 +153,10 @@ void Game::QuitGame() {
   }
   presence_.Release();
   presenceNumber_ = 0;
-  door.ClearScreen(0);
+  // A time-out, the end of the caller's time or the sysop's F8 has put its
+  // line on the screen: the farewell follows it there.
+  const CallEnd end = door.callEnd();
+  if (end == CallEnd::kOngoing || end == CallEnd::kCallerGone) door.ClearScreen(0);
   door.DoorExit("Y");
 }
 

@@ -31,18 +31,30 @@ void Game::ShowScreen(std::string_view fileName) {
   door.ShowFile(path.string(), 0, 1);
 }
 
-void Game::AskKey() { door.DoorInput(1, 0, 0, 0, 1, "", 0, 0, askRow, askColumn, 0); }
+void Game::AskKey() {
+  door.DoorInput(1, 0, 0, 0, 1, "", 0, 0, askRow, askColumn, 0);
+  QuitIfCallEnded();
+}
 
 void Game::AskLine() {
   door.DoorInput(askMaxLength, 0, askFg, 0, 0, "", 0, 0, askRow, askColumn, 1);
+  QuitIfCallEnded();
 }
 
 void Game::AnyKeyPause() {
   door.DoorPrint("}(}Any Key to Continue})}", 14, 0, 0, 0, 23, 0, 0, 1, 0, 1);
   door.FlushInput(0);
-  if (door.carrierDropped) QuitGame();
+  QuitIfCallEnded();
   door.DoorInput(1, 0, 0, 0, 1, "", 0, 0, 22, 1, 0);
+  QuitIfCallEnded();
   door.ClearToEol(23, 1, 0);
+}
+
+// However the call ended, the prompt never answers: the game quits, which
+// stores the player as the visit left the record (a fight as fought so
+// far, the day's allowances charged) before the drop file goes back.
+void Game::QuitIfCallEnded() {
+  if (door.CallEnded()) QuitGame();
 }
 
 std::string Game::FormatThousands(std::string_view number) {
@@ -60,11 +72,9 @@ std::string Game::FormatThousands(std::string_view number) {
 
 std::string Game::AnswerUpper() const { return AsciiUpper(door.inputResult); }
 
-// After a lost carrier every prompt answers empty at once: asking again, or
-// taking a default, would play on for a caller who is gone.
-void Game::QuitIfCarrierGoneOnEmpty() {
-  if (door.carrierDropped && door.inputResult.empty()) QuitGame();
-}
+// Kept for the prompts that still test their answers themselves; a prompt
+// of a call that ended has already quit.
+void Game::QuitIfCarrierGoneOnEmpty() { QuitIfCallEnded(); }
 
 bool Game::AskYesNo(std::string_view question, std::optional<bool> defaultAnswer) {
   for (;;) {
@@ -73,7 +83,6 @@ bool Game::AskYesNo(std::string_view question, std::optional<bool> defaultAnswer
     askRow = printRow;
     askColumn = 0;
     AskKey();
-    QuitIfCarrierGoneOnEmpty();
     const std::string answer = AnswerUpper();
     if (answer == "Y") return true;
     if (answer == "N") return false;

@@ -14,7 +14,7 @@ size_t Count(const std::string& text, const std::string& part) {
 // A remote caller who keeps the line up and whose screen the tests read.
 void StartCaller(SessionHarness& h) {
   StartDoorSysSession(h);
-  h.door->exitOnCarrierLoss = 0;
+  h.door->exitOnCallEnd = false;
   h.door->user.ansiOn = h.door->user.colorOn = -1;
   h.door->keyboardTimeout = 600;
   h.door->StatusLine();

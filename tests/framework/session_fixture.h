@@ -113,7 +113,7 @@ inline void PrepareLocalCaller(DoorSession& door) {
   door.user.ansiOn = door.user.colorOn = -1;
   door.user.dropFileType = dropfile::kDoorSys;
   door.doorStartMinute = 10 * 60;
-  door.exitOnCarrierLoss = 0;
+  door.exitOnCallEnd = false;
 }
 
 }  // namespace soe::test

@@ -61,7 +61,7 @@ TEST(StartupTest, DoorSysCallerIsServedOnItsPort) {
   EXPECT_EQ(door.config.bbsName, "The Keep, Inc");
   EXPECT_EQ(door.irqNumber, 5);
   EXPECT_EQ(door.useFossil, 0);
-  EXPECT_EQ(door.exitOnCarrierLoss, 1);
+  EXPECT_TRUE(door.exitOnCallEnd);
   EXPECT_EQ(door.doorStartMinute, 600);
   ASSERT_EQ(h.links.requests.size(), 1u);
   EXPECT_EQ(h.links.requests[0].kind, LinkRequest::Kind::kSerialPort);
@@ -212,8 +212,8 @@ TEST(StartupTest, FarewellForCallersWithAndWithoutAnsi) {
       int row = 1;
       while (row < 23 && seen.RowText(row).find(reloads) == std::string::npos) ++row;
       ASSERT_EQ(seen.RowText(row).find(reloads), 19u);  // column (80 - 40) / 2
-      EXPECT_EQ(seen.At(row, 20).attr.fg, 11);           // "Please", bright cyan
-      EXPECT_EQ(seen.At(row, 38).attr.fg, 13);           // the BBS name, bright magenta
+      EXPECT_EQ(seen.At(row, 20).attr.fg, 11);          // "Please", bright cyan
+      EXPECT_EQ(seen.At(row, 38).attr.fg, 13);          // the BBS name, bright magenta
     }
     // The file keeps the line end it came with.
     EXPECT_EQ(h.dir.Read("door.sys").find('\r'), std::string::npos);

@@ -27,7 +27,7 @@ class SocketInputTest : public ::testing::Test {
     door.user.logonMinute = door.doorStartMinute = 600;
     door.minutesLeftNow = 60;
     door.keyboardTimeout = 240;
-    door.exitOnCarrierLoss = 0;
+    door.exitOnCallEnd = false;
     LinkRequest request;
     request.kind = LinkRequest::Kind::kDescriptor;
     request.descriptor = pair_[0];

@@ -159,7 +159,7 @@ TEST_F(SupervisionTest, CarrierLossEndsTheProgramWithAMessageOnTheLocalScreen) {
 }
 
 TEST_F(SupervisionTest, WithoutExitOnCarrierLossTheDoorGoesOnLocally) {
-  door.exitOnCarrierLoss = 0;
+  door.exitOnCallEnd = false;
   h.caller.Type("ab").HangUp(2);
   EXPECT_EQ(RunToExit([&] { Line(door); }), -1);
   EXPECT_EQ(door.carrierDropped, 1);
@@ -181,7 +181,7 @@ TEST(HangupSignalTest, HangUpAndTerminateCountAsLossOfCarrier) {
   for (int signal : {SIGHUP, SIGTERM}) {
     for (bool localRun : {false, true}) {
       IoSession s;
-      s.door.exitOnCarrierLoss = 0;
+      s.door.exitOnCallEnd = false;
       if (localRun) {
         s.door.user.localMode = 1;
         s.door.AttachLinkForTest(nullptr);
@@ -205,7 +205,7 @@ TEST_F(SupervisionTest, TheCarrierCheckOfAnIdleCallerKeepsTheLineOpen) {
 }
 
 TEST_F(SupervisionTest, TheCarrierIsLookedAtAgainInTheIdleWindows) {
-  door.exitOnCarrierLoss = 0;
+  door.exitOnCallEnd = false;
   door.CheckIdle(door.lastActivity);
   h.caller.HangUp();
   InputSource* sources[] = {door.link()};

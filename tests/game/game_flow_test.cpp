@@ -29,9 +29,9 @@ TEST_F(KnownCaller, LowerCaseQQuitsSavingOnlineN) {
 TEST_F(KnownCaller, OtherKeysAreAskedForAgainWithoutRedrawing) {
   s.harness.caller.SetHangUpWhenDone(false);
   s.Type({"z", "7", "\r"});
-  s.Play();  // ends on the keyboard timeout
+  s.Play();  // ends on the keyboard timeout, through the quit
   EXPECT_EQ(s.TimesShown("main.ans"), 1);
-  EXPECT_EQ(s.Players()[0].Online, 'Y');
+  EXPECT_EQ(s.Players()[0].Online, 'N');
 }
 
 TEST_F(KnownCaller, CarrierDropAtTheMainMenuSavesOnlineN) {

@@ -44,9 +44,11 @@ TEST(LogIn, KnownCallerOnANewDayHasTheResetStoredBeforeTheMenu) {
   s.WritePlayers({Character("Ann", "Ann", 1), old});
   s.harness.caller.SetHangUpWhenDone(false);  // silent at the menu until the framework times out
   s.Type({});
+  // What the file holds while the menu waits for the first key.
+  std::vector<PlayerRecord> players;
+  s.harness.caller.Do([&] { players = s.Players(); }, 30);
   s.Play();
 
-  const auto players = s.Players();
   ASSERT_EQ(players.size(), 2u);
   const PlayerRecord& p = players[1];
   EXPECT_EQ(p.LastPlayed, kToday);
@@ -170,7 +172,7 @@ TEST(LogIn, OnlineSweepKeepsPlayersWhoseNodeHoldsTheirPresence) {
   const auto players = s.Players();
   EXPECT_EQ(players[0].Online, 'N');
   EXPECT_EQ(players[1].Online, 'Y');
-  EXPECT_EQ(players[2].Online, 'Y');
+  EXPECT_EQ(players[2].Online, 'N');  // the time-out ends Cara's visit through the quit
 }
 
 TEST(LogIn, CounterMissingAtStartIsCreatedAfterTheHighestNumber) {

@@ -109,8 +109,9 @@ void PrintTo(FightKind kind, std::ostream* out) {
 
 class CallerHangsUp : public RealNodes, public testing::WithParamInterface<FightKind> {};
 
-// The fight goes on without the caller (Enter is attack) to its end, and
-// the end is saved.
+// The fight ends where the caller left it: a caller gone at the fight menu
+// is stored as fought so far, the day's fight used; one felled by the first
+// blow (or who felled the foe with it) is stored with that outcome.
 TEST_P(CallerHangsUp, InTheMiddleOfAFightAndThePlayerIsSaved) {
   const bool battle = GetParam() == FightKind::kKnightBattle;
   AddCharacters(2);
@@ -132,16 +133,30 @@ TEST_P(CallerHangsUp, InTheMiddleOfAFightAndThePlayerIsSaved) {
   EXPECT_EQ(player.Online, 'N');
   if (!battle) {
     EXPECT_EQ(player.ArenaFights, 29);
-    // A win pays at least one gold and one point; a loss is death.
-    EXPECT_TRUE(player.Dead == 'Y' || (player.Gold > 1000 && player.Experience > 1000))
-        << player.Gold << " " << player.Experience;
+    // Below 20000 experience only the surprise attack hits the player, and
+    // no knight falls to one blow: a caller who is not dead has neither won
+    // nor lost anything.
+    if (player.Dead != 'Y') {
+      EXPECT_EQ(player.Health, 100);
+      EXPECT_EQ(player.Gold, 1000);
+      EXPECT_EQ(player.Experience, 1000);
+    }
     return;
   }
-  // With equal gear the attacker always hits, so the fight is won.
+  // With equal gear the attacker always hits: the victim falls to the
+  // first blow, or the fight stops with the victim hurt but alive, whose
+  // stored record the fight never touches.
   const PlayerRecord victim = Record(1);
   EXPECT_EQ(player.KnightBattles, 1);
-  EXPECT_EQ(victim.Dead, 'Y');
+  EXPECT_EQ(player.Health, 100);
   const auto notes = MessagesWaitingFor(game(), victim.PlayerNumber);
+  if (victim.Dead != 'Y') {
+    EXPECT_EQ(victim.Gold, 1000);
+    EXPECT_EQ(player.Gold, 1000);
+    EXPECT_EQ(player.Experience, 1000);
+    EXPECT_TRUE(notes.empty());
+    return;
+  }
   ASSERT_EQ(notes.size(), 1u);
   const std::string stolen = notes[0].lines[6];
   EXPECT_NE(stolen.find("stole }" + std::to_string(1000 - victim.Gold) + "} gold!"),

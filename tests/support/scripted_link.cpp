@@ -5,12 +5,17 @@
 namespace soe::test {
 
 ScriptedLink& ScriptedLink::Type(std::string bytes, double pauseSeconds) {
-  steps_.push_back({std::move(bytes), pauseSeconds, false});
+  steps_.push_back({std::move(bytes), pauseSeconds, false, {}});
   return *this;
 }
 
 ScriptedLink& ScriptedLink::HangUp(double pauseSeconds) {
-  steps_.push_back({{}, pauseSeconds, true});
+  steps_.push_back({{}, pauseSeconds, true, {}});
+  return *this;
+}
+
+ScriptedLink& ScriptedLink::Do(std::function<void()> action, double pauseSeconds) {
+  steps_.push_back({{}, pauseSeconds, false, std::move(action)});
   return *this;
 }
 
@@ -66,6 +71,10 @@ void ScriptedLink::DeliverScripted(double now) {
   headTimed_ = false;
   if (step.hangUp) {
     carrierLost_ = true;
+    return;
+  }
+  if (step.action) {
+    step.action();
     return;
   }
   arrived_ = std::move(step.bytes);

@@ -5,6 +5,7 @@
 // fed with those bytes.
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/caller_link.h"
@@ -19,6 +20,9 @@ class ScriptedLink : public CallerLink {
   // up, at the first wait of the door from then on.
   ScriptedLink& Type(std::string bytes, double pauseSeconds = 0);
   ScriptedLink& HangUp(double pauseSeconds = 0);
+  // Runs `action` when this step arrives (the door is waiting for input):
+  // a test looks at the files as they are at that prompt.
+  ScriptedLink& Do(std::function<void()> action, double pauseSeconds = 0);
   // When the script is used up: hang up (default) or stay silent.
   void SetHangUpWhenDone(bool hangUp) { hangUpWhenDone_ = hangUp; }
   // A caller on a UTF-8 terminal: the screen decodes what arrives (what
@@ -31,7 +35,10 @@ class ScriptedLink : public CallerLink {
   bool SerialCharWaiting() override;
   bool SerialCarrierLost() override { return carrierLost_; }
   void SerialPurgeInput() override;
-  void SerialClose() override { closed_ = true; ++closeCount_; }
+  void SerialClose() override {
+    closed_ = true;
+    ++closeCount_;
+  }
   void SetSendStallLimit(double seconds) override { stallLimit_ = seconds; }
 
   // InputSource
@@ -56,6 +63,7 @@ class ScriptedLink : public CallerLink {
     std::string bytes;
     double pause = 0;
     bool hangUp = false;
+    std::function<void()> action;
   };
   void HeadConsumed();
 
