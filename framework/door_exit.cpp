@@ -27,6 +27,7 @@ void DoorSession::DoorExit(std::string_view mode) {
     DoorPrint("Returning you to DOS", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   } else {
     if (mode.size() == 1 && std::toupper(static_cast<unsigned char>(mode[0])) == 'Y') SayFarewell();
+    if (link_ != nullptr) link_->Flush();  // the farewell first, then the BBS's file
     WriteDropFileBack();
   }
   if (lastErrorNumber != 0) AppendErrorLog(" AT LINE ", lastErrorNumber, lastErrorLocation);

@@ -325,7 +325,7 @@ void DoorSession::SendToCaller(std::string_view bytes) {
   if (user.localMode != 0 || link_ == nullptr || bytes.empty()) return;
   ApplySendStallLimit();
   callerScreen_.Write(bytes);
-  link_->SerialSend(bytes);
+  link_->Queue(bytes);
 }
 
 void DoorSession::LocalLineEnd() {
@@ -338,6 +338,7 @@ void DoorSession::WriteLocal(std::string_view bytes) {
 }
 
 void DoorSession::PresentLocal() {
+  if (link_ != nullptr) link_->Flush();
   if (platform_.console.Attached()) platform_.console.Present(screen_);
 }
 

@@ -180,6 +180,9 @@ class DoorSession {
   // Helpers shared between the implementation files.
   void SendToCaller(std::string_view bytes);
   void WriteLocal(std::string_view bytes);
+  // Everything the door waits, pauses or hands over after goes through
+  // here: the caller's queued output leaves (in one write) and the local
+  // screen is drawn.
   void PresentLocal();
   void OpenCallerLink();
   void CloseCallerLink();

@@ -12,9 +12,15 @@ namespace soe {
 
 class CallerLink : public InputSource {
  public:
-  // Sends every byte before returning. A carrier loss while sending, or no
-  // progress for the stall limit, drops the rest and marks the carrier lost.
+  // Sends every byte (after anything queued) before returning. A carrier
+  // loss while sending, or no progress for the stall limit, drops the rest
+  // and marks the carrier lost.
   virtual void SerialSend(std::string_view bytes) = 0;
+  // Queues bytes for the caller, in order: Flush sends them, and so does
+  // any look at the input or the carrier, a SerialSend and closing. The
+  // door's output between two waits so leaves in one write.
+  virtual void Queue(std::string_view bytes) = 0;
+  virtual void Flush() = 0;
   // The next received byte, or 0 when none is waiting. Never waits.
   virtual unsigned char SerialReceive() = 0;
   virtual bool SerialCharWaiting() = 0;
@@ -31,8 +37,8 @@ class CallerLink : public InputSource {
 struct LinkRequest {
   enum class Kind { kSerialPort, kStandardIo, kDescriptor };
   Kind kind = Kind::kSerialPort;
-  int comPort = 0;       // kSerialPort: COM number
-  int descriptor = -1;   // kDescriptor: an inherited socket or tty
+  int comPort = 0;      // kSerialPort: COM number
+  int descriptor = -1;  // kDescriptor: an inherited socket or tty
 };
 
 class LinkFactory {

@@ -50,8 +50,24 @@ FdLink::~FdLink() { SerialClose(); }
 SavedDescriptorMode& FdLink::SaveModeOf(int fd) { return saved_.emplace_back(fd); }
 
 void FdLink::SerialSend(std::string_view bytes) {
-  if (closed_ || carrierLost_ || bytes.empty()) return;
-  SendRaw(EncodeOutput(bytes));
+  Queue(bytes);
+  Flush();
+}
+
+void FdLink::Queue(std::string_view bytes) {
+  if (!bytes.empty()) QueueRaw(EncodeOutput(bytes));
+}
+
+void FdLink::QueueRaw(std::string_view bytes) {
+  if (closed_ || carrierLost_) return;
+  outbox_.append(bytes);
+  if (outbox_.size() >= kOutboxLimit) Flush();
+}
+
+void FdLink::Flush() {
+  if (outbox_.empty()) return;
+  if (!closed_ && !carrierLost_) SendRaw(outbox_);
+  outbox_.clear();  // the capacity stays for the next screen
 }
 
 void FdLink::SendRaw(std::string_view bytes) {
@@ -146,6 +162,7 @@ bool FdLink::HungUp() {
 }
 
 bool FdLink::SerialCarrierLost() {
+  Flush();  // a caller gone shows first when sending to them
   if (carrierLost_) return true;
   if (closed_) return false;
   if (LineDropped() || HungUp()) MarkCarrierLost();
@@ -165,6 +182,7 @@ void FdLink::SerialPurgeInput() {
 
 void FdLink::SerialClose() {
   if (closed_) return;
+  Flush();
   closed_ = true;
   // Modes first, through descriptors that are still open; newest first so
   // the oldest saved state is what remains.

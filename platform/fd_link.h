@@ -1,7 +1,8 @@
 #pragma once
 // What every descriptor-based caller link shares: buffered input read
-// without waiting, output that waits in poll() until every byte is out
-// (or the caller counts as gone), carrier loss on end of file, errors and
+// without waiting, output queued until the door waits and then sent in one
+// write that waits in poll() until every byte is out (or the caller counts
+// as gone), carrier loss on end of file, errors and
 // hang-up, and the borrowed descriptors' modes put back on close.
 
 #include <sys/types.h>
@@ -19,12 +20,17 @@ class FdLink : public CallerLink {
  public:
   // Until the framework says otherwise: the door's usual keyboard timeout.
   static constexpr double kDefaultSendStallSeconds = 240;
+  // Output queued beyond this goes out at once: the queue is for one
+  // screen, not for a flood.
+  static constexpr size_t kOutboxLimit = 64 * 1024;
 
   ~FdLink() override;
   FdLink(const FdLink&) = delete;
   FdLink& operator=(const FdLink&) = delete;
 
   void SerialSend(std::string_view bytes) override;
+  void Queue(std::string_view bytes) override;
+  void Flush() override;
   unsigned char SerialReceive() override;
   bool SerialCharWaiting() override;
   bool SerialCarrierLost() override;
@@ -47,6 +53,9 @@ class FdLink : public CallerLink {
 
   // Sends bytes as they are, waiting while the line is full.
   void SendRaw(std::string_view bytes);
+  // Queues bytes as they are, behind the door's output (telnet answers,
+  // which must not overtake what the door said before them).
+  void QueueRaw(std::string_view bytes);
   void AppendInput(std::string_view data) { input_.append(data); }
   void MarkCarrierLost() { carrierLost_ = true; }
 
@@ -72,6 +81,7 @@ class FdLink : public CallerLink {
   std::vector<SavedDescriptorMode> saved_;
   std::string input_;
   size_t inputHead_ = 0;
+  std::string outbox_;  // encoded, not yet sent
   bool carrierLost_ = false;
   bool closed_ = false;
   double stallLimit_ = kDefaultSendStallSeconds;

@@ -26,7 +26,7 @@ void SocketLink::Absorb(std::string_view received) {
   std::string data, replies;
   telnet_.Feed(received, data, replies);
   AppendInput(data);
-  if (!replies.empty()) SendRaw(replies);
+  if (!replies.empty()) QueueRaw(replies);
 }
 
 std::string SocketLink::EncodeOutput(std::string_view bytes) {

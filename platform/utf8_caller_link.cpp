@@ -42,4 +42,6 @@ void Utf8CallerLink::SerialSend(std::string_view bytes) {
   inner_->SerialSend(Cp437ForUtf8Terminal(bytes));
 }
 
+void Utf8CallerLink::Queue(std::string_view bytes) { inner_->Queue(Cp437ForUtf8Terminal(bytes)); }
+
 }  // namespace soe

@@ -25,6 +25,8 @@ class Utf8CallerLink final : public CallerLink {
   explicit Utf8CallerLink(std::unique_ptr<CallerLink> inner) : inner_(std::move(inner)) {}
 
   void SerialSend(std::string_view bytes) override;
+  void Queue(std::string_view bytes) override;
+  void Flush() override { inner_->Flush(); }
   unsigned char SerialReceive() override { return inner_->SerialReceive(); }
   bool SerialCharWaiting() override { return inner_->SerialCharWaiting(); }
   bool SerialCarrierLost() override { return inner_->SerialCarrierLost(); }

@@ -29,6 +29,11 @@ class RecordingLink : public CallerLink {
     sends_.push_back({clock_.Monotonic(), std::string(bytes)});
     inner_->SerialSend(bytes);
   }
+  void Queue(std::string_view bytes) override {
+    sends_.push_back({clock_.Monotonic(), std::string(bytes)});
+    inner_->Queue(bytes);
+  }
+  void Flush() override { inner_->Flush(); }
   unsigned char SerialReceive() override { return inner_->SerialReceive(); }
   bool SerialCharWaiting() override { return inner_->SerialCharWaiting(); }
   bool SerialCarrierLost() override { return inner_->SerialCarrierLost(); }

@@ -140,6 +140,10 @@ TEST(StartupTest, Door32CallerIsServedOverTheInheritedSocket) {
   h.door->DoorStartup({"NODE1.CFG"});
   h.door->user.ansiOn = -1;
   h.door->DoorPrint("Hello, Jane", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  // The text goes out once the door waits for the caller's key.
+  ASSERT_EQ(write(pair[1], "x", 1), 1);
+  h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(h.door->inputResult, "x");
   char buffer[4096];
   std::string seen;
   while (seen.find("Hello, Jane") == std::string::npos) {
@@ -147,9 +151,6 @@ TEST(StartupTest, Door32CallerIsServedOverTheInheritedSocket) {
     ASSERT_GT(n, 0);
     seen.append(buffer, static_cast<size_t>(n));
   }
-  ASSERT_EQ(write(pair[1], "x", 1), 1);
-  h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
-  EXPECT_EQ(h.door->inputResult, "x");
   EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("N"); }), 0);
   EXPECT_EQ(h.dir.Read("door32.sys"), door32);  // BBSes do not read it back
   close(pair[0]);

@@ -60,6 +60,28 @@ TEST_F(KnownCaller, MissingScreenSaysFileNotFoundAndTheGameGoesOn) {
   EXPECT_EQ(s.Players()[0].Online, 'N');
 }
 
+// What the door says between two waits leaves in one write, and the
+// caller receives the very same bytes as when every print went out alone.
+TEST(CallerOutput, EachWaitIsPrecededByOneWriteOfTheSameBytes) {
+  auto visit = [](bool holdUntilFlush) {
+    auto s = std::make_unique<GameSession>("Ann");
+    s->WritePlayers({Character("Ann", "Ann", 1), Character("Bo", "Bo", 2, 5000)});
+    s->harness.dir.Write("umn.dat", " 3 \r\n");
+    s->harness.caller.SetHoldUntilFlush(holdUntilFlush);
+    s->Type({"l", " ", "y", " ", "z", "q"});
+    EXPECT_EQ(s->Play(), 0);
+    return s;
+  };
+  const auto oneByOne = visit(false);
+  const auto held = visit(true);
+  const ScriptedLink& caller = held->harness.caller;
+  EXPECT_EQ(caller.received(), oneByOne->harness.caller.received());
+  EXPECT_EQ(caller.waitsWithOutputHeld(), 0);
+  // Every write ends at a wait for the caller or a pause, or at the end.
+  EXPECT_LE(caller.writes(), caller.waits() + held->harness.clock.sleeps() + 1);
+  EXPECT_GT(oneByOne->harness.caller.writes(), 4 * caller.writes());
+}
+
 TEST(StartUp, BbsNameIsCentredInItsFortyColumnsOnTheOpeningScreen) {
   const struct {
     std::string name;

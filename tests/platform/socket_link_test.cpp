@@ -1,10 +1,10 @@
 #include "platform/socket_link.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/signals.h"
 #include "platform/system_clock.h"
@@ -58,8 +58,29 @@ TEST_F(SocketLinkTest, TelnetClientSessionEndToEnd) {
   EXPECT_TRUE(link->SerialCarrierLost());
   EXPECT_FALSE(link->SerialCharWaiting());
   EXPECT_EQ(link->PollDescriptor(), -1);
-  EXPECT_TRUE(link->InputBuffered());  // a wait ends at once
+  EXPECT_TRUE(link->InputBuffered());     // a wait ends at once
   link->SerialSend("nobody hears this");  // no SIGPIPE, no error
+}
+
+TEST_F(SocketLinkTest, QueuedOutputLeavesOnFlushInOrderWithTelnetAnswers) {
+  ReadPeer(peer, kOffer.size());
+  auto peerHasData = [&] {
+    pollfd p{peer, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  };
+  link->Queue("Gold: \xFF");
+  // A window size offered meanwhile is refused behind what was queued.
+  WritePeer(peer, "\xFF\xFB\x1Fk"s);
+  ASSERT_TRUE(test::WaitReadable(link->PollDescriptor()));
+  EXPECT_EQ(link->SerialReceive(), 'k');
+  link->Queue("!\r\n");
+  EXPECT_FALSE(peerHasData());
+  link->Flush();
+  EXPECT_EQ(ReadPeer(peer, 14), "Gold: \xFF\xFF\xFF\xFE\x1F!\r\n"s);
+  // A look at the carrier sends what is queued, so a caller gone shows.
+  link->Queue("more");
+  EXPECT_FALSE(link->SerialCarrierLost());
+  EXPECT_EQ(ReadPeer(peer, 4), "more");
 }
 
 TEST_F(SocketLinkTest, PeerClosingItsSendingSideIsCarrierLoss) {

@@ -20,7 +20,30 @@ ScriptedLink& ScriptedLink::Do(std::function<void()> action, double pauseSeconds
 }
 
 void ScriptedLink::SerialSend(std::string_view bytes) {
-  if (carrierLost_) return;
+  Queue(bytes);
+  Flush();
+}
+
+void ScriptedLink::Queue(std::string_view bytes) {
+  if (carrierLost_ || bytes.empty()) return;
+  if (holdUntilFlush_) {
+    held_.append(bytes);
+    return;
+  }
+  ++writes_;
+  Deliver(bytes);
+}
+
+void ScriptedLink::Flush() {
+  if (held_.empty()) return;
+  if (!carrierLost_) {
+    ++writes_;
+    Deliver(held_);
+  }
+  held_.clear();
+}
+
+void ScriptedLink::Deliver(std::string_view bytes) {
   received_.append(bytes);
   if (utf8Terminal_)
     screen_.Write(utf8Decoder_.Decode(bytes));
@@ -36,7 +59,10 @@ unsigned char ScriptedLink::SerialReceive() {
   return b;
 }
 
-bool ScriptedLink::SerialCharWaiting() { return !arrived_.empty(); }
+bool ScriptedLink::SerialCharWaiting() {
+  Flush();
+  return !arrived_.empty();
+}
 
 void ScriptedLink::SerialPurgeInput() {
   if (arrived_.empty()) return;
@@ -53,6 +79,8 @@ double ScriptedLink::ScriptedInputAt() const {
 }
 
 void ScriptedLink::DeliverScripted(double now) {
+  ++waits_;
+  if (!held_.empty()) ++waitsWithOutputHeld_;
   if (!arrived_.empty() || carrierLost_) return;
   if (steps_.empty()) {
     if (hangUpWhenDone_) carrierLost_ = true;

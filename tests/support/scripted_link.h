@@ -28,14 +28,28 @@ class ScriptedLink : public CallerLink {
   // A caller on a UTF-8 terminal: the screen decodes what arrives (what
   // was received stays the raw bytes).
   void SetUtf8Terminal(bool utf8) { utf8Terminal_ = utf8; }
+  // Output reaches the caller only when the door flushes it (or looks at
+  // the carrier, sends at once or closes), as on a real line; `writes`
+  // counts the flushes that carried bytes.
+  void SetHoldUntilFlush(bool hold) { holdUntilFlush_ = hold; }
+  int writes() const { return writes_; }
+  // Waits of the door (on the test clock) that found output still held.
+  int waitsWithOutputHeld() const { return waitsWithOutputHeld_; }
+  int waits() const { return waits_; }
 
   // CallerLink
   void SerialSend(std::string_view bytes) override;
+  void Queue(std::string_view bytes) override;
+  void Flush() override;
   unsigned char SerialReceive() override;
   bool SerialCharWaiting() override;
-  bool SerialCarrierLost() override { return carrierLost_; }
+  bool SerialCarrierLost() override {
+    Flush();
+    return carrierLost_;
+  }
   void SerialPurgeInput() override;
   void SerialClose() override {
+    Flush();
     closed_ = true;
     ++closeCount_;
   }
@@ -66,6 +80,7 @@ class ScriptedLink : public CallerLink {
     std::function<void()> action;
   };
   void HeadConsumed();
+  void Deliver(std::string_view bytes);
 
   std::deque<Step> steps_;
   std::string arrived_;
@@ -80,6 +95,11 @@ class ScriptedLink : public CallerLink {
   std::string received_;
   LocalScreen screen_;
   bool utf8Terminal_ = false;
+  bool holdUntilFlush_ = false;
+  std::string held_;
+  int writes_ = 0;
+  int waits_ = 0;
+  int waitsWithOutputHeld_ = 0;
   Utf8TerminalDecoder utf8Decoder_;
 };
 

@@ -35,7 +35,9 @@ std::string ScratchDir::Read(std::string_view name) const {
   return s.str();
 }
 
-bool ScratchDir::Exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+bool ScratchDir::Exists(std::string_view name) const {
+  return std::filesystem::exists(path_ / name);
+}
 
 namespace {
 
@@ -44,6 +46,8 @@ class BorrowedLink : public CallerLink {
  public:
   explicit BorrowedLink(ScriptedLink& link) : link_(link) {}
   void SerialSend(std::string_view bytes) override { link_.SerialSend(bytes); }
+  void Queue(std::string_view bytes) override { link_.Queue(bytes); }
+  void Flush() override { link_.Flush(); }
   unsigned char SerialReceive() override { return link_.SerialReceive(); }
   bool SerialCharWaiting() override { return link_.SerialCharWaiting(); }
   bool SerialCarrierLost() override { return link_.SerialCarrierLost(); }

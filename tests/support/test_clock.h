@@ -15,7 +15,10 @@ class TestClock : public Clock {
 
   WallTime Now() const override;
   double Monotonic() const override { return monotonic_; }
-  void Sleep(double seconds) override { Advance(seconds); }
+  void Sleep(double seconds) override {
+    ++sleeps_;
+    Advance(seconds);
+  }
   void WaitForInput(std::span<InputSource* const> sources, double seconds) override;
 
   void Advance(double seconds);
@@ -29,6 +32,7 @@ class TestClock : public Clock {
   }
   void SetWall(WallTime t);
   double slept() const { return slept_; }
+  int sleeps() const { return sleeps_; }
 
  private:
   time_t startEpoch_ = 0;
@@ -36,6 +40,7 @@ class TestClock : public Clock {
   double wallOffset_ = 0;
   double monotonic_ = 1000;
   double slept_ = 0;
+  int sleeps_ = 0;
   double pendingJumpAt_ = 0;
   double pendingJump_ = 0;
 };
