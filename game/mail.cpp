@@ -1,30 +1,25 @@
 // Player mail: the waiting messages shown at each return to the main menu,
 // replies, and key S of the main menu.
 //
-// Mail is never lost: the mailbox is moved into the reading copy and
-// deleted under its exclusive lock, a message leaves the reading copy only
-// once the caller has seen and answered it, and a message is appended in
-// one write.
+// Each message is shown until it has been answered, and is then never
+// shown or answered again, however the visit ends (game/mail_store.h).
 
 #include <algorithm>
 #include <charconv>
 
 #include "game/game.h"
+#include "game/mail_store.h"
 #include "game/records/mailbox.h"
-#include "platform/run_time_error.h"
 
 namespace soe {
 namespace {
 
 constexpr int kLineLength = 65;
+constexpr const char* kMailboxFullText = "That {mailbox{ is full - nothing was sent!";
 
-std::span<const uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-std::string AsText(const std::vector<uint8_t>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+// A quoted line longer than any the game writes is cut, so that a reply
+// always fits its reading place (game/records/mail_progress.h).
+constexpr size_t kQuotedLineMax = 1000;
 
 // A reply goes only to a positive whole number; line 2 may carry blanks
 // around it.
@@ -41,38 +36,13 @@ std::optional<int16_t> SenderNumber(std::string_view line) {
   return number;
 }
 
-std::string EncodeMessages(const std::vector<MailMessage>& messages, size_t from) {
-  std::string text;
-  for (size_t i = from; i < messages.size(); ++i) text += messages[i].Encode();
-  return text;
-}
-
-// Puts the reading copy's content in place, creating it when needed.
-void WriteReadingCopy(const std::filesystem::path& copy, std::string_view text) {
-  ReplaceFileContents(copy, AsBytes(text));
-}
-
-// Moves the mailbox to the end of the reading copy (which may still hold
-// messages of an interrupted visit) and deletes it while it is locked, so
-// a message another node appends meanwhile waits for the lock and starts a
-// new mailbox.
-void MoveMailboxIntoReadingCopy(Game& game) {
-  const auto box = MailboxPath(game.gameDir, game.record.PlayerNumber);
-  const auto copy = ReadingCopyPath(game.gameDir, game.record.PlayerNumber);
-  if (!std::filesystem::exists(box)) return;
-  SharedFile mailbox =
-      SharedFile::Open(box, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
-                       SharedFile::Create::kNo, game.door.shareRetry, game.door.clock());
-  std::string text = std::filesystem::exists(copy) ? AsText(ReadWholeFile(copy)) : std::string();
-  if (!text.empty() && text.back() != '\n') text += "\r\n";
-  text += AsText(mailbox.ReadAll());
-  WriteReadingCopy(copy, text);
-  std::filesystem::remove(box);
-  mailbox.Close();
-}
-
+// Every message looks the same, whatever the questions before it left in
+// the print settings.
 void ShowMessage(Game& game, const MailMessage& message) {
   game.ShowScreen("message.ans");
+  game.printFg = 14;
+  game.printBg = 0;
+  game.printBlink = 0;
   game.printCodes = 1;
   game.printCentred = 0;
   game.printRow = 5;
@@ -133,19 +103,21 @@ std::optional<std::array<std::string, 8>> ComposeReply(Game& game, const MailMes
   if (!game.AskYesNo("{Send{ this message? ({Y{/{n{)", true)) return std::nullopt;
   return std::array<std::string, 8>{TrimTrailingBlanks(game.record.Alias),
                                     std::to_string(game.record.PlayerNumber),
-                                    answered.lines[5],
-                                    answered.lines[6],
-                                    answered.lines[7],
+                                    answered.lines[5].substr(0, kQuotedLineMax),
+                                    answered.lines[6].substr(0, kQuotedLineMax),
+                                    answered.lines[7].substr(0, kQuotedLineMax),
                                     (*lines)[0],
                                     (*lines)[1],
                                     (*lines)[2]};
 }
 
-void ConfirmSent(Game& game) {
-  game.door.ClearLinePart(16, 5, 70, 0);
-  game.printRow = 16;
+// After a reply or a message: "Message sent!", or that nothing was sent
+// because the recipient's mailbox is full.
+void TellSent(Game& game, int row, bool sent) {
+  game.door.ClearLinePart(row, 5, 70, 0);
+  game.printRow = row;
   game.printColumn = 5;
-  game.printText = "Message {sent{!";
+  game.printText = sent ? "Message {sent{!" : kMailboxFullText;
   game.PrintLine();
   game.AnyKeyPause();
 }
@@ -210,46 +182,53 @@ std::optional<int16_t> ChooseRecipient(Game& game, const std::vector<Recipient>&
 void Game::AppendMail(int number, const std::array<std::string, 8>& lines) {
   MailMessage message;
   message.lines = lines;
-  const std::string text = message.Encode();
-  SharedFile box = SharedFile::Open(MailboxPath(gameDir, number), SharedFile::Mode::kAppend,
-                                    SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
-                                    door.shareRetry, door.clock());
-  box.Append(AsBytes(text));
-  box.Close();
+  // A battle's note is stored however full the mailbox is: the battle
+  // happened, and one attacker leaves at most two notes a day.
+  AppendToMailbox(gameDir, number, message.Encode(), MailboxLimit::kExempt, door.shareRetry,
+                  door.clock());
 }
 
-void Game::ReadIncomingMail() {
-  MoveMailboxIntoReadingCopy(*this);
-  const auto copy = ReadingCopyPath(gameDir, record.PlayerNumber);
-  if (!std::filesystem::exists(copy)) return;
-  const ParsedMailbox parsed = ParseMailbox(AsText(ReadWholeFile(copy)));
-  printFg = 14;
-  for (size_t i = 0; i < parsed.messages.size(); ++i) {
-    const MailMessage& message = parsed.messages[i];
-    ShowMessage(*this, message);
-    const bool cutShort = parsed.lastIncomplete && i + 1 == parsed.messages.size();
-    const auto sender = SenderNumber(message.lines[1]);
+namespace {
+
+// The messages of the reading copy from its place on; each is done with
+// once answered (and its reply sent).
+void ShowReadingCopy(Game& game, MailReader& reader) {
+  while (const auto next = reader.NextMessage()) {
+    ShowMessage(game, next->message);
+    const auto sender = SenderNumber(next->message.lines[1]);
     std::optional<std::array<std::string, 8>> reply;
-    if (cutShort || !sender) {
+    if (!next->complete || !sender) {
       // What there is of it is shown; there is nobody to answer.
-      AnyKeyPause();
+      game.AnyKeyPause();
     } else {
-      printFg = 15;
-      printRow = 16;
-      printColumn = 5;
-      if (AskYesNo("{Reply{ to this message? ({Y{/{n{)", true))
-        reply = ComposeReply(*this, message);
+      game.printFg = 15;
+      game.printRow = 16;
+      game.printColumn = 5;
+      if (game.AskYesNo("{Reply{ to this message? ({Y{/{n{)", true))
+        reply = ComposeReply(game, next->message);
     }
-    if (reply) AppendMail(*sender, *reply);
-    // Only now is the message done with: a visit cut off before this
-    // point shows it again next time, one cut off after it does not.
-    if (i + 1 < parsed.messages.size())
-      WriteReadingCopy(copy, EncodeMessages(parsed.messages, i + 1));
-    else
-      std::filesystem::remove(copy);
-    if (reply) ConfirmSent(*this);
+    if (!reply) {
+      reader.Handled();
+      continue;
+    }
+    MailMessage message;
+    message.lines = *reply;
+    TellSent(game, 16, reader.HandledWithReply(*sender, message.Encode()));
   }
-  std::filesystem::remove(copy);
+  reader.Finish();
+}
+
+}  // namespace
+
+// A copy left by a visit that was cut off is read on first; the mailbox
+// is taken only when there is no copy.
+void Game::ReadIncomingMail() {
+  MailReader reader(gameDir, record.PlayerNumber, door.shareRetry, door.clock());
+  reader.FinishPendingReply();
+  const bool leftover = reader.HasReadingCopy();
+  if (!leftover && !reader.TakeMailbox()) return;
+  ShowReadingCopy(*this, reader);
+  if (leftover && reader.TakeMailbox()) ShowReadingCopy(*this, reader);
 }
 
 // Key S: find the recipient by part of the name, then up to three lines.
@@ -284,13 +263,14 @@ NextStep Game::SendMessage() {
   const bool send = AskYesNo("Send this {Message{? ({Y{/{n{)", true);
   door.ClearLinePart(14, 5, 70, 0);
   if (send) {
-    AppendMail(*recipient, {ownAlias, std::to_string(record.PlayerNumber), "    ", "    ", "    ",
-                            (*lines)[0], (*lines)[1], (*lines)[2]});
-    printRow = 14;
-    printColumn = 5;
-    printText = "Message {sent{!";
-    PrintLine();
-    AnyKeyPause();
+    MailMessage message;
+    message.lines = {ownAlias,    std::to_string(record.PlayerNumber),
+                     "    ",      "    ",
+                     "    ",      (*lines)[0],
+                     (*lines)[1], (*lines)[2]};
+    TellSent(*this, 14,
+             AppendToMailbox(gameDir, *recipient, message.Encode(), MailboxLimit::kApplies,
+                             door.shareRetry, door.clock()));
   }
   return NextStep::kBackToMainMenu;
 }

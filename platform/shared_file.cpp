@@ -271,6 +271,12 @@ void SharedFile::Sync() {
   if (RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0) ThrowErrno(errno, path_.string());
 }
 
+void SharedFile::SyncData() {
+  if (RetryOnInterrupt([&] { return ::fdatasync(fd_); }) != 0) ThrowErrno(errno, path_.string());
+}
+
+bool SharedFile::IsFileAt(const fs::path& path) const { return StillAtPath(fd_, path); }
+
 void SharedFile::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;

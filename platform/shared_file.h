@@ -53,8 +53,14 @@ class SharedFile {
   void Append(std::span<const uint8_t> bytes);
   void Truncate(int64_t length);
   void Sync();
+  // Flushes the bytes and what is needed to read them back (the size),
+  // not the times: a write in place then costs no journal commit.
+  void SyncData();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // True when the open file is the one found at `path` now (another name
+  // of it, say); false when nothing or another file is there.
+  bool IsFileAt(const std::filesystem::path& path) const;
   const std::filesystem::path& Path() const { return path_; }
 
  private:

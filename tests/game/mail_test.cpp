@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
+#include "game/records/mail_progress.h"
 #include "game/records/mailbox.h"
 #include "tests/game/game_session.h"
 
@@ -19,6 +23,24 @@ const std::string kFromAnn = Message(
     {"Ann", "1", "    ", "    ", "    ", "Greetings, Cara!", "Meet me at the tavern.  ", "   "});
 const std::string kBattleNote = Message(
     {"Bert", " 2 ", "     ", "     ", "     ", "Bert attacked you", "and lost.", "Well fought."});
+
+// Every file of MAIL by name, with its content.
+std::map<std::string, std::string> MailFiles(const GameSession& s) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(s.harness.dir / "MAIL"))
+    files[entry.path().filename().string()] = s.Read("MAIL/" + entry.path().filename().string());
+  return files;
+}
+
+// The same caller's next visit, on the players and MAIL that `before` left.
+GameSession NextVisit(const GameSession& before) {
+  GameSession next{"Cara"};
+  next.WritePlayers(before.Players());
+  next.harness.dir.Write("umn.dat", before.Read("umn.dat"));
+  for (const auto& [name, content] : MailFiles(before))
+    next.harness.dir.Write("MAIL/" + name, content);
+  return next;
+}
 
 struct MailTest : ::testing::Test {
   MailTest() {
@@ -94,11 +116,21 @@ TEST_F(MailTest, CarrierLostAtTheReplyQuestionKeepsTheUnansweredMessages) {
   EXPECT_EQ(s.Players()[2].Online, 'N');
 }
 
+// The next visit goes on where this one stopped; the reading copy is not
+// rewritten for the messages that are left.
 TEST_F(MailTest, CarrierLostAtTheSecondMessageKeepsOnlyTheSecond) {
   s.harness.dir.Write("MAIL/m3.dat", kFromAnn + kBattleNote);
   s.Type({"n"});
   EXPECT_EQ(s.Play(), 0);
-  EXPECT_EQ(s.Read("MAIL/m3.tmp"), kBattleNote);
+  EXPECT_EQ(s.Read("MAIL/m3.tmp"), kFromAnn + kBattleNote);
+
+  GameSession next = NextVisit(s);
+  next.Type({"n", "q"});
+  EXPECT_EQ(next.Play(), 0);
+  EXPECT_EQ(next.SeenText().find("Message sent to you by: Ann"), std::string::npos);
+  EXPECT_EQ(next.TimesShown("message.ans"), 1);
+  EXPECT_NE(next.SeenText().find("Message sent to you by: Bert"), std::string::npos);
+  EXPECT_EQ(MailFiles(next), (std::map<std::string, std::string>{}));
 }
 
 // A message answered and replied to is done with, even if the caller
@@ -107,8 +139,15 @@ TEST_F(MailTest, CarrierLostAfterAReplyKeepsOnlyTheUnreadMessage) {
   s.harness.dir.Write("MAIL/m3.dat", kFromAnn + kBattleNote);
   s.Type({"y", "Hello Ann\r", "\r", "\r"});
   EXPECT_EQ(s.Play(), 0);
-  EXPECT_NE(s.Read("MAIL/m1.dat").find("Hello Ann"), std::string::npos);
-  EXPECT_EQ(s.Read("MAIL/m3.tmp"), kBattleNote);
+  const std::string reply = s.Read("MAIL/m1.dat");
+  EXPECT_NE(reply.find("Hello Ann"), std::string::npos);
+
+  GameSession next = NextVisit(s);
+  next.Type({"n", "q"});
+  EXPECT_EQ(next.Play(), 0);
+  EXPECT_EQ(next.TimesShown("message.ans"), 1);
+  EXPECT_NE(next.SeenText().find("Message sent to you by: Bert"), std::string::npos);
+  EXPECT_EQ(MailFiles(next), (std::map<std::string, std::string>{{"m1.dat", reply}}));
 }
 
 TEST_F(MailTest, AMessageCutShortIsShownAsFarAsItGoes) {
@@ -190,6 +229,160 @@ TEST_F(MailTest, AMissingMailDirectoryEndsThroughTheErrorLogWhenSending) {
   EXPECT_EQ(s.Play(), 1);
   EXPECT_NE(s.Read("sagas.err").find("Sagas of Eld Error: ERROR #76 on 03-14-2026 at "),
             std::string::npos);
+}
+
+// The question before a message leaves its colour in the print settings;
+// every header is yellow all the same.
+TEST_F(MailTest, EveryMessageShowsInItsOwnColours) {
+  s.harness.dir.Write("MAIL/m3.dat", kFromAnn + kBattleNote);
+  s.Type({"n", "n", "q"});
+  EXPECT_EQ(s.Play(), 0);
+  const LocalScreen first = s.ScreenBefore("message.ans", 2);
+  const LocalScreen second = s.ScreenBefore("main.ans", 1);
+  EXPECT_EQ(TextAt(second, 5, 23, 28), "Message sent to you by: Bert");
+  for (const LocalScreen* shown : {&first, &second}) {
+    EXPECT_EQ(shown->At(5, 23).attr.fg, 14);   // "Message sent to you by:"
+    EXPECT_EQ(shown->At(12, 5).attr.fg, 14);   // the text
+    EXPECT_EQ(shown->At(16, 11).attr.fg, 15);  // the question, past "Reply"
+  }
+}
+
+std::string Messages(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += kFromAnn;
+  return text;
+}
+
+// Few long messages, ten bytes short of the size limit.
+std::string NearlyFullOfBytes() {
+  const std::string line(900, 'q');
+  const std::string long_ = Message({"Ann", "1", line, line, line, "x", "y", "z"});
+  std::string text;
+  while (text.size() + 2 * long_.size() < kMailboxByteLimit) text += long_;
+  const size_t rest = static_cast<size_t>(kMailboxByteLimit) - 10 - text.size();
+  const std::string shell = Message({"Ann", "1", "", "", "", "", "", ""});
+  return text + Message({"Ann", "1", "", "", "", std::string(rest - shell.size(), 'f'), "", ""});
+}
+
+// A full mailbox takes no more messages and no replies; the sender is told
+// and nothing is written. One message less, and it is sent.
+TEST_F(MailTest, AFullMailboxTakesNothingAndTheSenderIsTold) {
+  struct Case {
+    const char* what;
+    std::string box;
+    bool sent;
+  };
+  const std::string longMessage = Message({"Ann", "1", std::string(900, 'q'), std::string(900, 'q'),
+                                           std::string(900, 'q'), "x", "y", "z"});
+  const Case cases[] = {
+      {"a hundred messages", Messages(kMailboxMessageLimit), false},
+      {"ninety-nine", Messages(kMailboxMessageLimit - 1), true},
+      {"a few bytes short of the size limit", NearlyFullOfBytes(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSession send{"Cara"};
+    send.WritePlayers({Character("Ann", "Ann", 1), Character("Cara", "Cara", 3)});
+    send.harness.dir.Write("MAIL/m1.dat", c.box);
+    send.Type({"s", "ann\r", "y", "Hello\r", "\r", "y", " ", "q"});
+    EXPECT_EQ(send.Play(), 0);
+    const LocalScreen told = send.ScreenBefore("main.ans", 2);
+    EXPECT_EQ(TrimTrailingBlanks(told.RowText(14).substr(4)),
+              c.sent ? "Message sent!" : "That mailbox is full - nothing was sent!");
+    EXPECT_EQ(send.Read("MAIL/m1.dat").size() > c.box.size(), c.sent);
+
+    GameSession reply{"Cara"};
+    reply.WritePlayers({Character("Ann", "Ann", 1), Character("Cara", "Cara", 3)});
+    reply.harness.dir.Write("MAIL/m1.dat", c.box);
+    reply.harness.dir.Write("MAIL/m3.dat", kFromAnn);
+    reply.Type({"y", "Hello Ann\r", "\r", "\r", " ", "q"});
+    EXPECT_EQ(reply.Play(), 0);
+    EXPECT_EQ(TrimTrailingBlanks(reply.ScreenBefore("main.ans", 1).RowText(16).substr(4)),
+              c.sent ? "Message sent!" : "That mailbox is full - nothing was sent!");
+    EXPECT_EQ(reply.Read("MAIL/m1.dat").size() > c.box.size(), c.sent);
+    EXPECT_EQ(MailFiles(reply).count("m3.tmp"), 0u);
+  }
+}
+
+// A knight battle is stored, and its note too, however full the loser's
+// mailbox is.
+TEST_F(MailTest, ABattleNoteIsStoredInAFullMailbox) {
+  auto ann = Character("Ann", "Ann", 1);
+  auto cara = Character("Cara", "Cara", 3);
+  cara.GearBonus = 100;  // every blow lands
+  ann.GearBonus = 50;
+  ann.Health = 90;
+  s.WritePlayers({ann, Character("Bert", "Bert", 2), cara});
+  const std::string full = Messages(kMailboxMessageLimit);
+  s.harness.dir.Write("MAIL/m1.dat", full);
+  s.harness.random.Then(60).Then(50);
+  s.Type({"B", "ann\r", "Y", "A", "x"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_EQ(s.Players()[0].Dead, 'Y');
+  const std::string box = s.Read("MAIL/m1.dat");
+  ASSERT_GT(box.size(), full.size());
+  EXPECT_EQ(box.substr(full.size(), 11), "Cara\r\n 3 \r\n");
+}
+
+// What a node killed in the middle of a reply leaves behind, and what the
+// next visit makes of it: the reply is in Ann's mail exactly once and the
+// answered message is not shown again.
+TEST_F(MailTest, AReplyCutOffByACrashIsSentExactlyOnce) {
+  const std::string reply = Message({"Cara", "3", "Greetings, Cara!", "Meet me at the tavern.  ",
+                                     "   ", "Hello Ann", "    ", "    "});
+  const std::string earlier = kBattleNote;  // already in Ann's mailbox
+  struct Case {
+    const char* what;
+    std::string held;      // the held mailbox as the crash left it
+    const char* heldAs;    // its name, beside the hold, or "" for none
+    std::string newBox;    // Ann's mailbox of today, when it is another file
+    std::string expected;  // Ann's m1.dat after the visit, "-" for none
+  };
+  const Case cases[] = {
+      {"before the append", earlier, "m1.dat", "", earlier + reply},
+      {"after the append", earlier + reply, "m1.dat", "", earlier + reply},
+      {"before the append, Ann has read hers since", earlier, "", "", reply},
+      {"after the append, Ann has read hers since", earlier + reply, "", "", "-"},
+      {"after the append, Ann reading hers, more for her", earlier + reply, "m1.tmp", kFromAnn,
+       kFromAnn},
+      {"before the append, Ann reading hers, more for her", earlier, "m1.tmp", kFromAnn,
+       kFromAnn + reply},
+      {"torn by a power cut", earlier + reply.substr(0, 10), "m1.dat", "", earlier + reply},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSession v{"Cara"};
+    v.WritePlayers(
+        {Character("Ann", "Ann", 1), Character("Bert", "Bert", 2), Character("Cara", "Cara", 3)});
+    v.harness.dir.Write("MAIL/m3.tmp", kFromAnn + kBattleNote);
+    v.harness.dir.Write("MAIL/m3.rp0", c.held);
+    if (*c.heldAs)
+      std::filesystem::create_hard_link(v.harness.dir / "MAIL/m3.rp0",
+                                        v.harness.dir / "MAIL" / c.heldAs);
+    if (!c.newBox.empty()) v.harness.dir.Write("MAIL/m1.dat", c.newBox);
+    ReadingPlace place;
+    place.sequence = 1;
+    place.next = static_cast<int64_t>(kFromAnn.size());
+    place.reply = PendingReply{1, 0, static_cast<int64_t>(earlier.size()), reply};
+    const auto bytes = EncodeReadingPlace(place);
+    std::string file(static_cast<size_t>(ReadingPlaceSlotOffset(place)), '\0');
+    file.append(bytes.begin(), bytes.end());
+    v.harness.dir.Write("MAIL/m3.pos", file);
+
+    v.Type({"n", "q"});
+    EXPECT_EQ(v.Play(), 0);
+    EXPECT_EQ(v.TimesShown("message.ans"), 1);
+    EXPECT_NE(v.SeenText().find("Message sent to you by: Bert"), std::string::npos);
+    const auto files = MailFiles(v);
+    if (std::string(c.expected) == "-") {
+      EXPECT_EQ(files.count("m1.dat"), 0u);
+    } else {
+      ASSERT_EQ(files.count("m1.dat"), 1u);
+      EXPECT_EQ(files.at("m1.dat"), c.expected);
+    }
+    for (const char* gone : {"m3.tmp", "m3.pos", "m3.rp0", "m3.rp1", "m3.dat"})
+      EXPECT_EQ(files.count(gone), 0u) << gone;
+  }
 }
 
 }  // namespace
