@@ -7,8 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "game/records/mailbox.h"
 #include "game/records/player_record.h"
+#include "maint/player_file_lock.h"
+#include "maint/retirement.h"
 #include "platform/run_time_error.h"
 
 namespace soe {
@@ -25,40 +26,6 @@ constexpr const char* kOldWorkFileName = "maint.tmp";
 std::span<const uint8_t> RecordAt(const std::vector<uint8_t>& bytes, size_t n) {
   return std::span<const uint8_t>(bytes).subspan(n * kPlayerRecordSize, kPlayerRecordSize);
 }
-
-bool AnyoneOnline(const std::vector<uint8_t>& bytes, size_t count) {
-  for (size_t n = 0; n < count; ++n) {
-    if (PlayerRecordView(RecordAt(bytes, n)).Online() == 'Y') return true;
-  }
-  return false;
-}
-
-// Deletes retired players' mailboxes; a mailbox that is not there is no
-// error, a missing MAIL directory is.
-class MailboxRemover {
- public:
-  explicit MailboxRemover(const fs::path& gameDir) : gameDir_(gameDir) {}
-
-  void Remove(int playerNumber) {
-    if (!checkedDirectory_) CheckDirectory();
-    const fs::path mailbox = MailboxPath(gameDir_, playerNumber);
-    std::error_code ec;
-    fs::remove(mailbox, ec);
-    if (ec) ThrowErrno(ec.value(), mailbox.string());
-  }
-
- private:
-  void CheckDirectory() {
-    const fs::path dir = gameDir_ / kMailDirName;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec))
-      ThrowErrno(fs::exists(dir, ec) ? ENOTDIR : ENOENT, dir.string());
-    checkedDirectory_ = true;
-  }
-
-  fs::path gameDir_;
-  bool checkedDirectory_ = false;
-};
 
 int16_t CountedUp(int16_t daysAbsent) {
   // A record kept as "DELETED" night after night must not wrap round to a
@@ -81,14 +48,12 @@ void RemoveOldWorkFile(const fs::path& gameDir) {
 
 MaintenanceTally RunMaintenancePass(const MaintContext& context) {
   const fs::path playerPath = context.gameDir / kPlayerFileName;
-  SharedFile file =
-      SharedFile::Open(playerPath, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
-                       SharedFile::Create::kYes, context.retry, context.clock);
+  SharedFile file = LockPlayerFile(context);
   const std::vector<uint8_t> old = file.ReadAll();
   MaintenanceTally tally;
   const size_t count = old.size() / kPlayerRecordSize;
   tally.records = static_cast<int>(count);
-  const bool anyoneOnline = AnyoneOnline(old, count);
+  const bool anyoneOnline = AnyoneOnline(old);
 
   std::vector<uint8_t> fresh;
   fresh.reserve(count * kPlayerRecordSize);
@@ -103,12 +68,8 @@ MaintenanceTally RunMaintenancePass(const MaintContext& context) {
       ++tally.revived;
       continue;
     }
-    mailboxes.Remove(record.PlayerNumber);
-    if (anyoneOnline) {
-      // Record numbers stay as they are while somebody plays.
-      record.UserName = kDeletedName;
-      record.Alias = kDeletedName;
-      Append(fresh, record);
+    if (const auto kept = Retire(std::move(record), anyoneOnline, mailboxes)) {
+      Append(fresh, *kept);
       ++tally.markedDeleted;
     } else {
       ++tally.dropped;

@@ -5,8 +5,10 @@
 
 #include "maint/console_keys.h"
 #include "maint/daily_maintenance.h"
+#include "maint/editor_screen.h"
 #include "maint/game_reset.h"
 #include "maint/maint_output.h"
+#include "maint/screen_text.h"
 
 namespace soe {
 
@@ -28,22 +30,15 @@ constexpr std::array<const char*, 4> kItemTexts = {
 };
 constexpr const char* kFutureAfterLeaving = "           Future           ";
 
-// CP437 box characters.
-constexpr char kDoubleTopLeft = '\xd5';      // ╒
-constexpr char kDoubleTopRight = '\xb8';     // ╕
-constexpr char kDoubleBottomLeft = '\xd4';   // ╘
-constexpr char kDoubleBottomRight = '\xbe';  // ╛
-constexpr char kDoubleHorizontal = '\xcd';   // ═
-constexpr char kVertical = '\xb3';           // │
-constexpr char kTopLeft = '\xda';            // ┌
-constexpr char kTopRight = '\xbf';           // ┐
-constexpr char kBottomLeft = '\xc0';         // └
-constexpr char kBottomRight = '\xd9';        // ┘
-constexpr char kHorizontal = '\xc4';         // ─
-constexpr char kTeeRight = '\xc3';           // ├
-constexpr char kTeeLeft = '\xb4';            // ┤
-
-constexpr int kLightBlue = 9, kBlue = 1, kBlack = 0, kLightCyan = 11, kCyan = 3, kWhite = 15;
+// CP437 box characters of the menu box.
+constexpr char kVertical = '\xb3';     // │
+constexpr char kTopLeft = '\xda';      // ┌
+constexpr char kTopRight = '\xbf';     // ┐
+constexpr char kBottomLeft = '\xc0';   // └
+constexpr char kBottomRight = '\xd9';  // ┘
+constexpr char kHorizontal = '\xc4';   // ─
+constexpr char kTeeRight = '\xc3';     // ├
+constexpr char kTeeLeft = '\xb4';      // ┤
 
 std::string Run(char ch, int count) { return std::string(static_cast<size_t>(count), ch); }
 
@@ -52,21 +47,10 @@ class MenuScreen {
   explicit MenuScreen(MaintOutput& output) : output_(output) {}
 
   void Put(int row, int col, int fg, int bg, const std::string& text) {
-    output_.SetColour(fg, bg);
-    output_.MoveTo(row, col);
-    output_.Print(text);
+    PutAt(output_, row, col, fg, bg, text);
   }
 
-  void DrawTitlePanel() {
-    Put(1, 16, kLightBlue, kBlue, kDoubleTopLeft + Run(kDoubleHorizontal, 46));
-    Put(2, 16, kLightBlue, kBlue, std::string(1, kVertical));
-    Put(3, 16, kLightBlue, kBlue, std::string{kDoubleBottomLeft, kDoubleHorizontal});
-    // The right and bottom edges in black give the panel its shadow.
-    Put(1, 63, kBlack, kBlue, std::string(1, kDoubleTopRight));
-    Put(2, 17, kBlack, kBlue, Run(' ', 46) + kVertical);
-    Put(3, 17, kBlack, kBlue, Run(kDoubleHorizontal, 46) + kDoubleBottomRight);
-    Put(2, 22, kLightCyan, kBlue, "Sagas of Eld v2.1 - Sysop Maintenance");
-  }
+  void DrawTitlePanel() { soe::DrawTitlePanel(output_, "Sagas of Eld v2.1 - Sysop Maintenance"); }
 
   void DrawMenuBox() {
     Put(8, 25, kLightBlue, kBlue, kTopLeft + Run(kHorizontal, 28) + kTopRight);
@@ -84,18 +68,32 @@ class MenuScreen {
     Put(9, 26, kLightCyan, kBlue, "SAGAS of ELD Maintenance");
   }
 
-  void DrawItems() {
+  // The items with `menuRow` highlighted; "Future" in its place of after
+  // the highlight left it once `futureLeft`.
+  void DrawItems(int menuRow, bool futureLeft) {
     for (int row = kFirstItemRow; row <= kLastItemRow; ++row) {
-      Put(row, kItemColumn, kWhite, kBlue, kItemTexts[row - kFirstItemRow]);
+      if (row == kFirstItemRow && futureLeft) {
+        Unhighlight(row);
+      } else {
+        Put(row, kItemColumn, kWhite, kBlue, kItemTexts[row - kFirstItemRow]);
+      }
     }
-    Highlight(kFirstItemRow);
+    Highlight(menuRow);
   }
 
-  void Highlight(int row) { Put(row, kItemColumn, kLightCyan, kCyan, kItemTexts[row - kFirstItemRow]); }
+  // What the first item and the W key open.
+  void DrawHint() {
+    Put(22, 21, kLightGrey, kBlack, "Future: the player editor   W: who is playing");
+  }
+
+  void Highlight(int row) {
+    Put(row, kItemColumn, kLightCyan, kCyan, kItemTexts[row - kFirstItemRow]);
+  }
 
   void Unhighlight(int row) {
     const bool future = row == kFirstItemRow;
-    Put(row, kItemColumn, kWhite, kBlue, future ? kFutureAfterLeaving : kItemTexts[row - kFirstItemRow]);
+    Put(row, kItemColumn, kWhite, kBlue,
+        future ? kFutureAfterLeaving : kItemTexts[row - kFirstItemRow]);
   }
 
  private:
@@ -120,31 +118,44 @@ int Moved(int row, int step) {
   return row;
 }
 
+void DrawMenu(MaintOutput& output, MenuScreen& menu, int menuRow, bool futureLeft) {
+  output.SetColour(0, 0);
+  output.ClearScreen();
+  menu.DrawTitlePanel();
+  menu.DrawMenuBox();
+  menu.DrawItems(menuRow, futureLeft);
+  menu.DrawHint();
+  output.Show();
+}
+
 }  // namespace
 
 void RunMaintMenu(const MaintContext& context, LocalScreen& screen, ConsoleTerminal& console) {
   ScreenOutput output(screen, console);
   MenuScreen menu(output);
   screen.SetCursorVisible(false);
-  output.SetColour(0, 0);
-  output.ClearScreen();
-  menu.DrawTitlePanel();
-  menu.DrawMenuBox();
-  menu.DrawItems();
-  output.Show();
-
   int menuRow = kFirstItemRow;
+  bool futureLeft = false;
+  DrawMenu(output, menu, menuRow, futureLeft);
   for (;;) {
     const int key = WaitForKey(console, context.clock);
     if (key == 0) return;  // the terminal went away
     if (key == key::kUp || key == key::kDown) {
       const int previousRow = menuRow;
       menuRow = Moved(menuRow, key == key::kUp ? -1 : 1);
+      futureLeft = futureLeft || previousRow == kFirstItemRow;
       menu.Unhighlight(previousRow);
       menu.Highlight(menuRow);
+    } else if (key == 'W' || key == 'w') {
+      ShowWhoIsPlaying(context, output, console);
+      DrawMenu(output, menu, menuRow, futureLeft);
     } else if (key == key::kEnter) {
       switch (static_cast<Item>(menuRow - kFirstItemRow)) {
         case Item::kFuture:
+          screen.SetCursorVisible(true);
+          RunPlayerEditor(context, output, console);
+          screen.SetCursorVisible(false);
+          DrawMenu(output, menu, menuRow, futureLeft);
           break;
         case Item::kResetGame:
           ResetGame(context, output, console);

@@ -4,6 +4,7 @@
 
 #include "game/records/player_record.h"
 #include "maint/daily_maintenance.h"
+#include "maint/editor_command.h"
 #include "maint/maint_menu.h"
 #include "maint/maint_output.h"
 #include "platform/run_time_error.h"
@@ -50,6 +51,7 @@ bool IsUnattendedCommandLine(const std::vector<std::string>& args) {
 int RunMaintProgram(const std::vector<std::string>& args, const MaintContext& context,
                     ConsoleTerminal& console, const MaintProgramStreams& streams) {
   try {
+    if (IsEditorCommandLine(args)) return RunEditorCommand(args, context, streams.out, streams.err);
     if (IsUnattendedCommandLine(args)) {
       RunUnattended(context, console, streams);
       return 0;

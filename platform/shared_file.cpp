@@ -360,6 +360,29 @@ bool PresenceLock::Acquire(const fs::path& path) {
 
 void PresenceLock::Release() { posix::CloseQuietly(fd_); }
 
+bool PresenceLock::Label(std::string_view text) {
+  if (fd_ < 0) return false;
+  if (RetryOnInterrupt([&] { return ::ftruncate(fd_, 0); }) != 0) return false;
+  return posix::PwriteFully(fd_, reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0);
+}
+
+std::string PresenceLock::ReadLabel(const fs::path& path) {
+  // Anyone may have put anything at the path: no link is followed, a FIFO
+  // does not hold us up, and only a few bytes of a regular file are read.
+  int fd = RetryOnInterrupt(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+  if (fd < 0) return {};
+  std::string label;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buffer[64];
+    const ssize_t n = RetryOnInterrupt([&] { return ::pread(fd, buffer, sizeof buffer, 0); });
+    if (n > 0) label.assign(buffer, static_cast<size_t>(n));
+  }
+  posix::CloseQuietly(fd);
+  return label;
+}
+
 PresenceLock& PresenceLock::operator=(PresenceLock&& o) noexcept {
   if (this != &o) {
     Release();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -94,6 +95,10 @@ class PresenceLock {
   bool Acquire(const std::filesystem::path& path);
   void Release();
   bool Held() const { return fd_ >= 0; }
+  // Puts `text` in the held file in place of what it held, for those who
+  // list the holders. False when it could not be written; the lock stays
+  // held either way.
+  bool Label(std::string_view text);
   ~PresenceLock() { Release(); }
   PresenceLock(PresenceLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
   PresenceLock& operator=(PresenceLock&& o) noexcept;
@@ -103,6 +108,9 @@ class PresenceLock {
   // True when some process holds the lock on `path` (a missing file is not
   // locked).
   static bool IsHeldByAnyone(const std::filesystem::path& path);
+  // The first bytes (at most 64) of what a holder labelled `path` with;
+  // empty when there is no label or no regular file to read.
+  static std::string ReadLabel(const std::filesystem::path& path);
 
  private:
   int fd_ = -1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "maint/editor_command.h"
 #include "maint/maint_program.h"
 #include "maint/maint_usage.h"
 #include "platform/environment.h"
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
     ProcessEnvironment environment;
     const bool outIsTerminal = ::isatty(STDOUT_FILENO) != 0;
     // From cron there is no terminal to take: the lines go out as text.
-    const bool needsConsole = outIsTerminal || !IsUnattendedCommandLine(args);
+    // The editor's command-line forms print plain lines wherever they go.
+    const bool needsConsole = !IsEditorCommandLine(args) &&
+                              (outIsTerminal || !IsUnattendedCommandLine(args));
     auto console = needsConsole ? OpenLocalConsole(environment, true) : MakeDetachedConsole();
     const MaintContext context{std::filesystem::current_path(), clock};
     return RunMaintProgram(args, context, *console, {std::cout, std::cerr, outIsTerminal});

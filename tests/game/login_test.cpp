@@ -175,6 +175,18 @@ TEST(LogIn, OnlineSweepKeepsPlayersWhoseNodeHoldsTheirPresence) {
   EXPECT_EQ(players[2].Online, 'N');  // the time-out ends Cara's visit through the quit
 }
 
+// The presence file names the node that plays the player, for the sysop's
+// list of who plays where.
+TEST(LogIn, PresenceFileNamesTheNode) {
+  GameSession s("Cara");
+  s.WritePlayers({Character("Ann", "Ann", 1), Character("Cara", "Cara", 3)});
+  s.harness.caller.SetHangUpWhenDone(false);
+  s.Type({});
+  s.Play();
+  EXPECT_EQ(s.Read("ONLINE/3.lck"), "1\n");
+  EXPECT_FALSE(s.harness.dir.Exists("ONLINE/1.lck"));
+}
+
 TEST(LogIn, CounterMissingAtStartIsCreatedAfterTheHighestNumber) {
   GameSession s("Cara");
   s.WritePlayers({Character("Ann", "Ann", 3), Character("Bert", "Bert", 7)});

@@ -65,10 +65,11 @@ TEST_F(MaintMenu, HighlightWrapsRoundAndFutureComesBackOneColumnRight) {
   EXPECT_EQ(console.AttributeIn(3, 12, 26), kHighlight);
 }
 
-TEST_F(MaintMenu, EnterOnFutureAndOtherKeysChangeNothing) {
-  console.Press(key::kEnter).PressText("x\x1b").Press(key::kF10).Press(key::kLeft);
+// Enter on "Future" opens the player editor (its own tests show it).
+TEST_F(MaintMenu, OtherKeysChangeNothing) {
+  console.PressText("x\x1b").Press(key::kF10).Press(key::kLeft);
   Run();
-  for (size_t frame = 1; frame <= 5; ++frame) {
+  for (size_t frame = 1; frame <= 4; ++frame) {
     EXPECT_EQ(console.cells.at(frame), console.cells.front()) << "frame " << frame;
   }
 }

@@ -1,0 +1,130 @@
+#include "maint/player_editor.h"
+
+#include <vector>
+
+#include "game/records/presence_file.h"
+#include "maint/player_file_lock.h"
+#include "maint/retirement.h"
+
+namespace soe {
+
+namespace {
+
+std::span<const uint8_t> RecordAt(const std::vector<uint8_t>& bytes, size_t index) {
+  return std::span<const uint8_t>(bytes).subspan(index * kPlayerRecordSize, kPlayerRecordSize);
+}
+
+bool Matches(const PlayerRecord& record, const PlayerKey& key) {
+  if (record.IsDeleted()) return false;
+  if (key.playerNumber && record.PlayerNumber != *key.playerNumber) return false;
+  return NormalizedName(record.Alias) == NormalizedName(key.alias);
+}
+
+// The index of the first record that `key` names; aliases are unique, so
+// there is at most one.
+std::optional<size_t> IndexOf(const std::vector<uint8_t>& bytes, const PlayerKey& key) {
+  const size_t count = bytes.size() / kPlayerRecordSize;
+  for (size_t index = 0; index < count; ++index) {
+    if (Matches(PlayerRecord::Decode(RecordAt(bytes, index)), key)) return index;
+  }
+  return std::nullopt;
+}
+
+bool Contains(std::string_view text, const std::string& wantedUpper) {
+  return NormalizedName(text).find(wantedUpper) != std::string::npos;
+}
+
+// One change of one player, from the lock to the rename. `change` gets
+// the file's bytes and the index of the player's record and rewrites them.
+template <typename Change>
+EditResult EditUnderLock(const MaintContext& context, const PlayerKey& key, Change&& change) {
+  SharedFile file = LockPlayerFile(context);
+  std::vector<uint8_t> bytes = file.ReadAll();
+  EditResult result;
+  const std::optional<size_t> index = IndexOf(bytes, key);
+  if (!index) return result;
+  result.before = PlayerRecord::Decode(RecordAt(bytes, *index));
+  // Checked with the file locked: a node that takes the presence lock
+  // after this reads the record again under the file's lock, this change
+  // included, before it writes it.
+  if (PlayerIsPresent(context.gameDir, result.before.PlayerNumber)) {
+    result.status = EditStatus::kInGame;
+    return result;
+  }
+  change(bytes, *index, result);
+  ReplaceFileContents(context.gameDir / kPlayerFileName, bytes);
+  file.Close();
+  result.status = EditStatus::kDone;
+  return result;
+}
+
+void PutRecord(std::vector<uint8_t>& bytes, size_t index, const PlayerRecord& record) {
+  const PlayerRecordBytes encoded = record.Encode();
+  std::copy(encoded.begin(), encoded.end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(index * kPlayerRecordSize));
+}
+
+}  // namespace
+
+std::vector<PlayerEntry> ListPlayers(const MaintContext& context, std::string_view find) {
+  std::vector<uint8_t> bytes;
+  {
+    SharedFile file = LockPlayerFile(context);
+    bytes = file.ReadAll();
+    file.Close();
+  }
+  const std::string wanted = NormalizedName(find);
+  PresenceProbe presence(context.gameDir);
+  std::vector<PlayerEntry> players;
+  const size_t count = bytes.size() / kPlayerRecordSize;
+  for (size_t index = 0; index < count; ++index) {
+    PlayerRecord record = PlayerRecord::Decode(RecordAt(bytes, index));
+    if (record.IsDeleted()) continue;
+    if (!Contains(record.Alias, wanted) && !Contains(record.UserName, wanted)) continue;
+    const bool inGame = presence.IsPresent(record.PlayerNumber);
+    players.push_back({static_cast<int>(index) + 1, std::move(record), inGame});
+  }
+  return players;
+}
+
+std::optional<PlayerEntry> FindPlayerEntry(const MaintContext& context, const PlayerKey& key) {
+  std::vector<uint8_t> bytes;
+  {
+    SharedFile file = LockPlayerFile(context);
+    bytes = file.ReadAll();
+    file.Close();
+  }
+  const std::optional<size_t> index = IndexOf(bytes, key);
+  if (!index) return std::nullopt;
+  PlayerRecord record = PlayerRecord::Decode(RecordAt(bytes, *index));
+  const bool inGame = PlayerIsPresent(context.gameDir, record.PlayerNumber);
+  return PlayerEntry{static_cast<int>(*index) + 1, std::move(record), inGame};
+}
+
+EditResult ChangePlayer(const MaintContext& context, const PlayerKey& key,
+                        std::span<const FieldChange> changes) {
+  return EditUnderLock(context, key,
+                       [&](std::vector<uint8_t>& bytes, size_t index, EditResult& result) {
+                         result.after = result.before;
+                         for (const FieldChange& c : changes) c.field->set(result.after, c.value);
+                         PutRecord(bytes, index, result.after);
+                       });
+}
+
+EditResult RetirePlayer(const MaintContext& context, const PlayerKey& key) {
+  return EditUnderLock(
+      context, key, [&](std::vector<uint8_t>& bytes, size_t index, EditResult& result) {
+        MailboxRemover mailboxes(context.gameDir);
+        const bool anyoneOnline = AnyoneOnline(bytes);
+        if (const auto kept = Retire(result.before, anyoneOnline, mailboxes)) {
+          result.after = *kept;
+          result.keptAsDeleted = true;
+          PutRecord(bytes, index, *kept);
+        } else {
+          const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(index * kPlayerRecordSize);
+          bytes.erase(at, at + static_cast<std::ptrdiff_t>(kPlayerRecordSize));
+        }
+      });
+}
+
+}  // namespace soe
