@@ -2,22 +2,32 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 GAMEDIR ?= $(BUILD)/game
+PROGRAMS := soe soemaint soewatch
 
-.PHONY: all configure play test bench clean install
+.PHONY: all configure developer programs play test bench clean install
 
-all: configure
+# Everything, the tests, benchmarks and tools included, with warnings as
+# errors: the developers' and CI's build.
+all: developer
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+developer: configure
+	@cmake -S . -B $(BUILD) -DSOE_TESTS=ON -DSOE_WERROR=ON >/dev/null
+
+# Only the programs: neither GoogleTest nor libpng is needed for them.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
 # A ready game directory: screens, knights and an empty MAIL folder.
-$(GAMEDIR): all
+$(GAMEDIR): programs
 	mkdir -p $(GAMEDIR)/MAIL $(GAMEDIR)/ANSI
 	cp assets/ANSI/*.ans $(GAMEDIR)/ANSI/ 2>/dev/null || true
 	test -f $(GAMEDIR)/knights.dat || cp assets/knights.dat $(GAMEDIR)/ 2>/dev/null || true
 
-play: all $(GAMEDIR)
+play: programs $(GAMEDIR)
 	cd $(GAMEDIR) && $(abspath $(BUILD))/bin/soe LOCAL
 
 # The fuzzers' short run comes first, so that ctest's summary closes the output.
@@ -61,7 +71,6 @@ fuzz: fuzz-build
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 DOCDIR ?= $(PREFIX)/share/doc/sagas-of-eld
-PROGRAMS := soe soemaint soewatch
 
 install: configure
 	@test "$(origin GAMEDIR)" != file || \
