@@ -68,10 +68,24 @@ void ReadCountLines(const TextDropFile& file, DoorUser& user) {
   user.lastScanDate = Trim(file.Line(43));
 }
 
+constexpr int kHalfDayMinutes = 12 * 60;
+
+// Some BBSes write line 44 on a 12-hour clock, so an evening caller's
+// logon time reads as that morning's: a time twelve hours or more before
+// now, which plus twelve hours is still not after now, is the afternoon's.
+void TakeTwelveHourClockAsAfternoon(const WallTime& now, DoorUser& user) {
+  const int logon = user.logonMinute;
+  if (logon < 0 || logon + kHalfDayMinutes > now.MinuteOfDay()) return;
+  const int afternoon = logon + kHalfDayMinutes;
+  user.logonMinute = static_cast<int16_t>(afternoon);
+  user.logonTime = TwoDigits(afternoon / 60) + ":" + TwoDigits(afternoon % 60);
+}
+
 void ReadLogonLines(const TextDropFile& file, const WallTime& now, DoorUser& user) {
   user.logonTime = Trim(file.Line(44));
   if (user.logonTime.empty()) user.logonTime = now.HoursMinutes();
   user.logonMinute = MinuteOfDay(user.logonTime);
+  TakeTwelveHourClockAsAfternoon(now, user);
   user.lastCallTime = Trim(file.Line(45));
   user.filesLimitDaily = ToInt32(file.Line(46));
   user.filesToday = ToInt32(file.Line(47));

@@ -7,8 +7,11 @@ namespace soe {
 
 namespace {
 
-int Base36Digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+constexpr std::string_view kDorinfo = "DORINFO";
+
+// 1-9 and A-Z (either case) as the nodes 1 to 35; anything else is 0.
+int NodeDigit(char c) {
+  if (c >= '1' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   if (c >= 'a' && c <= 'z') return c - 'a' + 10;
   return 0;
@@ -44,8 +47,15 @@ void ReadCallerLines(const TextDropFile& file, DoorUser& user) {
 }  // namespace
 
 int16_t DorinfoNodeFromPath(std::string_view path) {
-  const std::string x = Mid(Right(path, 12), 8, 1);
-  const int node = x.empty() ? 0 : Base36Digit(x[0]);
+  // Only the file's own name counts: the directories above it (node1/,
+  // say) must not lend it a letter.
+  const size_t slash = path.find_last_of('/');
+  const std::string name = Upper(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  const size_t at = name.find(kDorinfo);
+  if (at == std::string::npos) return 1;
+  const std::string_view rest = std::string_view(name).substr(at + kDorinfo.size());
+  const bool single = rest.size() == 1 || (rest.size() > 1 && rest[1] == '.');
+  const int node = single ? NodeDigit(rest[0]) : 0;
   return static_cast<int16_t>(node < 1 ? 1 : node);
 }
 

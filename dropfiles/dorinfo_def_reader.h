@@ -17,8 +17,9 @@ inline constexpr int kDorinfoDefLocation = 40;
 void ReadDorinfoDef(const TextDropFile& file, std::string_view path, const WallTime& now,
                     DoorUser& user);
 
-// The node of a DORINFOx.DEF path: x read as a base-36 digit (DORINFO3.DEF
-// node 3, DORINFOA.DEF node 10, either case), at least 1.
+// The node of a DORINFOx.DEF path: the one character x right after
+// "DORINFO" in the file's name, 1-9 or A-Z in either case (DORINFO3.DEF
+// node 3, DORINFOA.DEF node 10); any other name (DORINFO.DEF) is node 1.
 int16_t DorinfoNodeFromPath(std::string_view path);
 
 }  // namespace soe

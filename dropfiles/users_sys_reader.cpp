@@ -78,10 +78,13 @@ void ReadUsersSysFiles(const std::filesystem::path& path, DoorUser& user,
   ReadPcboardUserFiles(
       PcboardDatPath(context.environment, path.string(), "PCBOARD.DAT", kUsersSysNameLength),
       PcboardSysUse::kUsersSys, kUsersSysLocation, user);
-  // Missing, empty or cut short: an error the sysop can see, and nothing
-  // of the BBS's is written back.
+  // Missing or empty: an error the sysop can see, and nothing of the BBS's
+  // is written back. Shorter than its version's record is how real files
+  // come (their size follows the number of conferences): what is there is
+  // read, and the bytes past its end count as empty.
   const std::vector<uint8_t> bytes = ReadBbsFile(path, kUsersSysLocation);
-  const size_t size = UsersSysRecordSize(GetInt16(bytes, 0));
+  const size_t full = UsersSysRecordSize(GetInt16(bytes, 0));
+  const size_t size = bytes.empty() ? full : std::min(full, bytes.size());
   user.image.usersSys = RecordOf(bytes, 1, size, kUsersSysLocation);
   user.image.path = path;
   ReadUsersSysRecord(user.image.usersSys, user);

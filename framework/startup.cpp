@@ -30,6 +30,12 @@ bool TrimmedEmpty(const std::string& text) {
   return text.find_first_not_of(" \t") == std::string::npos;
 }
 
+// Port 0 on a remote call names no port at all: the call goes on as a
+// local one does, its output going nowhere and its carrier never lost.
+bool NamesNoPort(const LinkRequest& request) {
+  return request.kind == LinkRequest::Kind::kSerialPort && request.comPort < 1;
+}
+
 }  // namespace
 
 std::ostream& DoorSession::Diagnostics() const {
@@ -92,7 +98,7 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   cursorRow = static_cast<int16_t>(std::clamp(screen_.CursorRow(), 1, 23));
   cursorCol = static_cast<int16_t>(std::clamp(screen_.CursorCol(), 1, 80));
 
-  if (user.localMode == 0) OpenCallerLink();
+  if (user.localMode == 0 && !NamesNoPort(CallerLinkRequest())) OpenCallerLink();
   console().ServeNode(user.nodeNumber);
 }
 
@@ -152,7 +158,7 @@ void DoorSession::EndWithoutConfigurationFile() {
 void DoorSession::EndWithConfigurationError() {
   static constexpr std::string_view kLines =
       "Configuration error!  You must specify the path to one of the following:\r\n"
-      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n";
   screen_.Write("\r\n\r\n");
   screen_.Write(kLines);

@@ -117,6 +117,36 @@ TEST_F(DropFileTest, DoorSysLocalPortsAndCaseOfFlags) {
   EXPECT_EQ(user.comPort, 0);
 }
 
+// A BBS on a 12-hour clock writes an evening logon as the morning's: a time
+// twelve hours or more before now is taken as the afternoon's.
+TEST_F(DropFileTest, DoorSysLogonTimeOnATwelveHourClock) {
+  struct Case {
+    int hour, minute;    // now
+    const char* line44;  // as the BBS wrote it
+    const char* logonTime;
+    int16_t logonMinute;
+  };
+  for (const Case& c :
+       std::vector<Case>{{19, 30, "07:21", "19:21", 1161},  // an evening caller
+                         {19, 21, "07:21", "19:21", 1161},  // exactly twelve hours
+                         {19, 20, "07:21", "07:21", 441},   // a long morning call
+                         {13, 5, "1:00", "13:00", 780},
+                         {12, 40, "12:30", "12:30", 750},  // noon on either clock
+                         {23, 59, "12:30", "12:30", 750},
+                         {0, 10, "23:50", "23:50", 1430},  // over midnight on a 24-hour clock
+                         {10, 30, "09:45", "09:45", 585}}) {
+    SCOPED_TRACE(c.line44);
+    clock.SetWall({2026, 3, 14, c.hour, c.minute, 0, 0});
+    std::vector<std::string> lines = DoorSys();
+    lines[43] = c.line44;
+    dir.Write("DOOR.SYS", JoinLines(lines));
+    user = {};
+    Read("DOOR.SYS");
+    EXPECT_EQ(user.logonTime, c.logonTime);
+    EXPECT_EQ(user.logonMinute, c.logonMinute);
+  }
+}
+
 TEST_F(DropFileTest, DoorSysNumbersTooLargeAreClampedAndWrittenBackAsRead) {
   std::vector<std::string> lines = DoorSys();
   lines[15] = "40000";       // times on, an int16

@@ -53,7 +53,11 @@ TEST_F(DropFileTest, DorinfoDefNodeFromTheName) {
                                          {"DORINFO0.DEF", 1},
                                          {"DORINFOA.DEF", 10},
                                          {"dorinfoa.def", 10},
-                                         {"DORINFOZ.DEF", 35}}) {
+                                         {"DORINFOZ.DEF", 35},
+                                         // No node in the name: node 1.
+                                         {"DORINFO.DEF", 1},
+                                         {"dorinfo.def", 1},
+                                         {"DORINFO_.DEF", 1}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DorinfoNodeFromPath(c.name), c.node);
     dir.Write(c.name, JoinLines(DorinfoDef()));
@@ -61,6 +65,18 @@ TEST_F(DropFileTest, DorinfoDefNodeFromTheName) {
     Read(c.name);
     EXPECT_EQ(user.nodeNumber, c.node);
   }
+  // A BBS's node directory above the name lends it nothing.
+  for (const char* path :
+       {"/bbs/node1/DORINFO.DEF", "/BBS/NODE7/DORINFO.DEF", "/X/DORINFO", "DORINFO12.DEF"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(DorinfoNodeFromPath(path), 1);
+  }
+  EXPECT_EQ(DorinfoNodeFromPath("/BBS/NODE7/DORINFO7.DEF"), 7);
+  std::filesystem::create_directories(dir / "node3");
+  dir.Write("node3/DORINFO.DEF", JoinLines(DorinfoDef()));
+  user = {};
+  Read("node3/DORINFO.DEF");
+  EXPECT_EQ(user.nodeNumber, 1);
 }
 
 TEST_F(DropFileTest, DorinfoDefLocalPortWritesCom0AndTwelveLines) {

@@ -131,8 +131,7 @@ TEST_F(UsersSysTest, UsersSysErrorsWriteNothing) {
     std::vector<uint8_t> content;
     int number;
   };
-  const std::vector<uint8_t> cut(usersSys.begin(), usersSys.begin() + 270);
-  for (const Case& c : std::vector<Case>{{"empty", {}, 63}, {"version 1500 cut short", cut, 62}}) {
+  for (const Case& c : std::vector<Case>{{"empty", {}, 63}}) {
     SCOPED_TRACE(c.what);
     WriteUsersFiles();
     dir.WriteBytes("USERS.SYS", c.content);
@@ -144,6 +143,38 @@ TEST_F(UsersSysTest, UsersSysErrorsWriteNothing) {
   user = {};
   ExpectError(53, 60);
   EXPECT_EQ(ReadBytes("PCBOARD.SYS"), pcboardSys);
+}
+
+// Real USERS.SYS files are often shorter than their version's record (the
+// size follows the number of conferences): what is there is read, the
+// bytes past the end are empty, and the write-back keeps the file's size.
+TEST_F(UsersSysTest, UsersSysShorterThanItsRecordReadsWhatIsThere) {
+  struct Case {
+    size_t size;
+    const char* alias;
+    int32_t messagesLeft;
+  };
+  for (const Case& c : std::vector<Case>{{268, "Countess", 12}, {258, "", 12}, {240, "", 0}}) {
+    SCOPED_TRACE(c.size);
+    const std::vector<uint8_t> whole = UsersSysRecord(1500, "1");
+    usersSys.assign(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size));
+    WriteUsersFiles();
+    user = {};
+    Read("USERS.SYS");
+    EXPECT_EQ(user.userName, "ADA LOVELACE");
+    EXPECT_EQ(user.securityLevel, 110);
+    EXPECT_EQ(user.aliasName, c.alias);
+    EXPECT_EQ(user.messagesLeft, c.messagesLeft);
+    WriteBack(42);
+    std::vector<uint8_t> expected = whole;
+    expected[39] = 1;
+    SetText(expected, 134, "10:30 ");
+    SetInt16(expected, 222, 36524);
+    SetInt32(expected, 250, 0);
+    SetInt32(expected, 254, 0);
+    expected.resize(c.size);
+    EXPECT_EQ(ReadBytes("USERS.SYS"), expected);
+  }
 }
 
 TEST_F(UsersSysTest, UsersSysWithoutItsPcboardSysEnds) {

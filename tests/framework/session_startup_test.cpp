@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "dropfiles/text_drop_file.h"
 #include "framework/command_line.h"
 #include "platform/system_link_factory.h"
 #include "tests/framework/session_fixture.h"
@@ -155,6 +156,69 @@ TEST(StartupTest, Door32CallerIsServedOverTheInheritedSocket) {
   EXPECT_EQ(h.dir.Read("door32.sys"), door32);  // BBSes do not read it back
   close(pair[0]);
   close(pair[1]);
+}
+
+// A remote call on port 0 (SFDOORS.DAT line 6, TRIBBS.SYS line 12) without
+// "/FD" has no port to open: it plays on as a local call does, and the
+// drop file is written back at the end.
+TEST(StartupTest, PortZeroOnARemoteCallOpensNoPort) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    size_t portLine;  // the line that comes back with the minutes left
+    size_t minutesLine;
+  };
+  const Case cases[] = {
+      {"SFDOORS.DAT",
+       {"42",       "Ada Lovelace",
+        "SECRET",   "Ada",
+        "9600",     "0",
+        "60",       "0",
+        "",         "TRUE",
+        "110",      "0",
+        "0",        "90",
+        "34500",    "0",
+        "",         "",
+        "",         "",
+        "FALSE",    "",
+        "",         "2",
+        "0",        "0",
+        "0",        "0",
+        "0",        "0",
+        "555-0100", "London"},
+       6,
+       7},
+      {"TRIBBS.SYS",
+       {"42", "Ada Lovelace", "SECRET", "110", "N", "Y", "60", "555-0100", "London", "12-10-15",
+        "2", "0", "9600", "38400", "", "Y", "Example BBS", "Sam Sysop"},
+       12,
+       7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionHarness h;
+    WriteNodeConfig(h, c.name);
+    h.dir.Write(c.name, JoinLines(c.lines));
+    h.door->keyboardTimeout = 240;
+    h.door->DoorStartup({"NODE1.CFG"});
+    EXPECT_EQ(h.door->user.localMode, 0);
+    EXPECT_EQ(h.door->user.comPort, 0);
+    EXPECT_TRUE(h.links.requests.empty());
+    EXPECT_EQ(h.door->link(), nullptr);
+    h.door->DoorPrint("Hello, Ada", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+    h.console.Press('x');
+    h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+    EXPECT_EQ(h.door->inputResult, "x");
+    EXPECT_EQ(h.door->carrierDropped, 0);
+    h.clock.Advance(10 * 60);
+    EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("Y"); }), 0);
+    const std::string written = h.dir.Read(c.name);
+    const auto back = SplitDropFileLines(
+        std::span(reinterpret_cast<const uint8_t*>(written.data()), written.size()), 99);
+    EXPECT_EQ(back.Line(c.portLine), "0");
+    EXPECT_EQ(back.Line(c.minutesLine), "50");
+    EXPECT_FALSE(h.dir.Exists("LINTEL.ERR"));
+  }
 }
 
 TEST(StartupTest, MissingFossilDriverEndsThroughDoorExit) {
@@ -318,8 +382,9 @@ TEST(StartupFailureTest, UnknownDropFileName) {
     EXPECT_NE(
         screen.find("Configuration error!  You must specify the path to one of the following:"),
         std::string::npos);
-    EXPECT_NE(screen.find("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"),
-              std::string::npos);
+    EXPECT_NE(
+        screen.find("USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, USERINFO.DAT,"),
+        std::string::npos);
     EXPECT_NE(screen.find("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"),
               std::string::npos);
     EXPECT_NE(s.diagnostics.str().find("Configuration error!"), std::string::npos);
