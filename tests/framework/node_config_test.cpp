@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/run_time_error.h"
 #include "tests/support/session_harness.h"
 
@@ -78,21 +75,6 @@ TEST(NodeConfigTest, FewerThanFourLinesIsInputPastEnd) {
       EXPECT_EQ(e.number(), err::kInputPastEnd);
     }
   }
-}
-
-// The sample a sysop copies is the one the guide shows, and names the drop
-// file the guide recommends.
-TEST(NodeConfigTest, SampleIsTheGuidesExample) {
-  const std::filesystem::path source(SOE_SOURCE_DIR);
-  MapEnvironment env;
-  const NodeConfig sample = ReadNodeConfig(source / "assets" / "NODE1.CFG", env);
-  EXPECT_TRUE(sample.dropFilePath.ends_with("DOOR32.SYS")) << sample.dropFilePath;
-  std::ifstream guideFile(source / "docs" / "SYSOP.md");
-  const std::string guide((std::istreambuf_iterator<char>(guideFile)), {});
-  const std::string example = "    " + sample.dropFileOpenPath + "\n    " + sample.bbsName +
-                              "\n    " + sample.sysopFirstName + "\n    " + sample.sysopLastName +
-                              "\n";
-  EXPECT_NE(guide.find(example), std::string::npos) << example;
 }
 
 TEST(NodeConfigTest, MissingFileIsFileNotFound) {

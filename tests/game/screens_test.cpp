@@ -44,7 +44,9 @@ std::string_view Shown(const std::string& bytes) {
   return std::string_view(bytes).substr(0, bytes.find(kEndOfFile));
 }
 
-bool MovesCursor(char final) { return std::string_view("HfABCDu").find(final) != std::string_view::npos; }
+bool MovesCursor(char final) {
+  return std::string_view("HfABCDu").find(final) != std::string_view::npos;
+}
 
 // Feeds a screen into a local screen piece by piece, as ShowFile does with
 // the window over all 25 rows, and records what a terminal would have done
@@ -66,7 +68,8 @@ struct ScreenRun {
       } else if (static_cast<unsigned char>(piece[0]) < 32) {
         printedInLastColumn = false;
       } else {
-        if (printedInLastColumn) Fault("text wraps past column 80 onto row ", screen.CursorRow() + 1);
+        if (printedInLastColumn)
+          Fault("text wraps past column 80 onto row ", screen.CursorRow() + 1);
         printedInLastColumn = screen.CursorCol() == kScreenCols;
       }
       screen.Write(piece);
@@ -98,10 +101,12 @@ TEST_P(ScreenFile, ExistsWithoutTrailerOrStrayControls) {
   ASSERT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.find("SAUCE00"), std::string::npos) << "no SAUCE record";
   const size_t eof = bytes.find(kEndOfFile);
-  EXPECT_TRUE(eof == std::string::npos || eof == bytes.size() - 1) << "nothing after the end-of-file byte";
+  EXPECT_TRUE(eof == std::string::npos || eof == bytes.size() - 1)
+      << "nothing after the end-of-file byte";
   for (const char c : Shown(bytes)) {
     const auto byte = static_cast<unsigned char>(c);
-    EXPECT_TRUE(byte >= 32 || c == kEscape || c == '\r' || c == '\n') << "control byte " << int(byte);
+    EXPECT_TRUE(byte >= 32 || c == kEscape || c == '\r' || c == '\n')
+        << "control byte " << int(byte);
   }
 }
 
@@ -141,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(AllScreens, ScreenFile, ::testing::ValuesIn(kScreenLayo
 TEST(ScreenOverlayTable, RegionsLieOnTheCallersScreen) {
   for (const auto& layout : kScreenLayouts) {
     for (const auto& region : layout.overlays) {
-      EXPECT_TRUE(region.row >= 1 && region.row <= kLastTextRow && region.col >= 1 && region.width >= 1 &&
-                  region.col + region.width - 1 <= kScreenCols)
+      EXPECT_TRUE(region.row >= 1 && region.row <= kLastTextRow && region.col >= 1 &&
+                  region.width >= 1 && region.col + region.width - 1 <= kScreenCols)
           << layout.file << " row " << region.row << " column " << region.col;
     }
   }
@@ -174,18 +179,25 @@ TEST(KnightsFile, HoldsTwentyBlankPaddedNames) {
   EXPECT_EQ(names.size(), 20u) << "twenty different knights";
 }
 
-TEST(SampleNodeConfig, ReadsAsFourCrLfLinesForADoorSysOfNodeOne) {
+// The sample names the drop file the guide recommends, and is the example
+// the guide shows.
+TEST(SampleNodeConfig, ReadsAsFourCrLfLinesForADoor32SysOfNodeOneAsTheGuideShowsIt) {
   const std::string text = ReadAsset(Assets() / "NODE1.CFG");
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 4);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   const NodeConfig config = ParseNodeConfig(text, MapEnvironment{});
-  EXPECT_TRUE(config.dropFilePath.ends_with("DOOR.SYS")) << config.dropFilePath;
+  EXPECT_TRUE(config.dropFilePath.ends_with("DOOR32.SYS")) << config.dropFilePath;
   EXPECT_FALSE(config.bbsName.empty());
   EXPECT_LE(config.bbsName.size(), 40u) << "centred on the opening screen's plaque";
   EXPECT_FALSE(config.sysopFirstName.empty());
   EXPECT_FALSE(config.sysopLastName.empty());
+  const std::string guide = ReadAsset(std::filesystem::path(SOE_SOURCE_DIR) / "docs" / "SYSOP.md");
+  const std::string example = "    " + config.dropFileOpenPath + "\n    " + config.bbsName +
+                              "\n    " + config.sysopFirstName + "\n    " + config.sysopLastName +
+                              "\n";
+  EXPECT_NE(guide.find(example), std::string::npos) << example;
 }
 
 }  // namespace
