@@ -2,6 +2,8 @@
 
 #include "game/activity_print.h"
 #include "game/presence.h"
+#include "game/records/change_journal.h"
+#include "game/records/mailbox.h"
 #include "game/shares.h"
 #include "platform/checked_math.h"
 
@@ -36,30 +38,37 @@ bool ReadSameOpponent(Game& game, const FightState& fight) {
          !PlayerIsPresent(game.gameDir, fight.opponentPlayerNumber);
 }
 
-// Reads, changes and writes the opponent back with `Online` "N", then
-// stores the player, all in one exclusive open so no other node's change to
-// the opponent slips in between. `change` also leaves the note: a mailbox
-// that cannot be written, or a winner's sum that overflows, ends the game
-// before either record is written, so what the loser loses is never stored
-// without the winner's gain. Leaves the player in the buffer with `Online`
-// "Y". False when the opponent was gone.
-template <typename Change>
-bool UpdateOpponent(Game& game, const FightState& fight, Change change) {
-  const PlayerRecord player = game.record;
+// Reads and changes the opponent, then commits both records and the note
+// in the opponent's mailbox as one change within one exclusive open: no
+// other node's change to the opponent slips in between, and a node killed
+// at any point leaves both records and the note as they were or all three
+// changed. `change` returns the note and may change the player (the
+// winner's gain). A winner's sum that overflows ends the game before
+// anything is written. Leaves the player in the buffer with `Online` "Y".
+// When the opponent was gone, `alone` changes the player, who alone is
+// stored then.
+template <typename Change, typename Alone>
+void UpdateOpponent(Game& game, const FightState& fight, Change change, Alone alone) {
+  PlayerRecord player = game.record;
   game.ReopenPlayerFile();
   const bool same = ReadSameOpponent(game, fight);
+  ChangeSet changes;
   if (same) {
     PlayerRecord opponent = game.record;
-    change(opponent);
-    game.record = opponent;
-    game.record.Online = 'N';
-    game.WritePlayer(fight.opponentRecordNumber);
+    const std::array<std::string, 8> note = change(opponent, player);
+    opponent.Online = 'N';
+    changes.WriteRecord(fight.opponentRecordNumber, opponent.Encode());
+    MailMessage message;
+    message.lines = note;
+    changes.AppendToMailbox(MailboxPath({}, opponent.PlayerNumber), message.Encode());
+  } else {
+    alone(player);
   }
+  player.Online = 'Y';
+  changes.WriteRecord(game.CurrentRecord, player.Encode());
   game.record = player;
-  game.WritePlayer(game.CurrentRecord);
-  game.record.Online = 'Y';
+  game.CommitChanges(changes);
   game.ClosePlayerFile();
-  return same;
 }
 
 }  // namespace
@@ -86,20 +95,21 @@ void DefenderUpdate(Game& game, FightState& fight) {
   game.record.Dead = 'Y';
   const std::string alias = game.record.Alias;
   const int number = game.record.PlayerNumber;
-  const bool delivered = UpdateOpponent(game, fight, [&](PlayerRecord& opponent) {
-    opponent.Gold = CheckedAdd<int32_t>(opponent.Gold, fight.takenGold);
-    opponent.Experience = CheckedAdd<int32_t>(opponent.Experience, fight.takenExperience);
-    game.AppendMail(opponent.PlayerNumber,
-                    DefenderNote(alias, number, fight.takenGold, fight.takenExperience));
-  });
-  if (!delivered) {
-    // Nobody can take the share, so the loser keeps it: what a loser loses
-    // is always what the winner gains.
-    game.record.Gold = CheckedAdd<int32_t>(game.record.Gold, fight.takenGold);
-    game.record.Experience = CheckedAdd<int32_t>(game.record.Experience, fight.takenExperience);
-    fight.takenGold = 0;
-    fight.takenExperience = 0;
-  }
+  UpdateOpponent(
+      game, fight,
+      [&](PlayerRecord& opponent, PlayerRecord&) {
+        opponent.Gold = CheckedAdd<int32_t>(opponent.Gold, fight.takenGold);
+        opponent.Experience = CheckedAdd<int32_t>(opponent.Experience, fight.takenExperience);
+        return DefenderNote(alias, number, fight.takenGold, fight.takenExperience);
+      },
+      [&](PlayerRecord& player) {
+        // Nobody can take the share, so the loser keeps it: what a loser
+        // loses is always what the winner gains.
+        player.Gold = CheckedAdd<int32_t>(player.Gold, fight.takenGold);
+        player.Experience = CheckedAdd<int32_t>(player.Experience, fight.takenExperience);
+        fight.takenGold = 0;
+        fight.takenExperience = 0;
+      });
 }
 
 void VictimUpdate(Game& game, FightState& fight) {
@@ -107,22 +117,20 @@ void VictimUpdate(Game& game, FightState& fight) {
   fight.takenExperience = 0;
   const std::string alias = game.record.Alias;
   const int number = game.record.PlayerNumber;
-  int32_t gold = game.record.Gold;
-  int32_t experience = game.record.Experience;
-  UpdateOpponent(game, fight, [&](PlayerRecord& opponent) {
-    fight.takenGold = GoldTakenFrom(opponent.Gold);
-    fight.takenExperience = ExperienceTakenFrom(opponent.Experience);
-    // The winner's sums are checked before anything is written.
-    gold = CheckedAdd<int32_t>(gold, fight.takenGold);
-    experience = CheckedAdd<int32_t>(experience, fight.takenExperience);
-    opponent.Gold -= fight.takenGold;
-    opponent.Experience -= fight.takenExperience;
-    opponent.Dead = 'Y';
-    game.AppendMail(opponent.PlayerNumber,
-                    VictimNote(alias, number, fight.takenGold, fight.takenExperience));
-  });
-  game.record.Gold = gold;
-  game.record.Experience = experience;
+  // The winner's gain is stored in the same change as the victim's loss.
+  UpdateOpponent(
+      game, fight,
+      [&](PlayerRecord& opponent, PlayerRecord& player) {
+        fight.takenGold = GoldTakenFrom(opponent.Gold);
+        fight.takenExperience = ExperienceTakenFrom(opponent.Experience);
+        player.Gold = CheckedAdd<int32_t>(player.Gold, fight.takenGold);
+        player.Experience = CheckedAdd<int32_t>(player.Experience, fight.takenExperience);
+        opponent.Gold -= fight.takenGold;
+        opponent.Experience -= fight.takenExperience;
+        opponent.Dead = 'Y';
+        return VictimNote(alias, number, fight.takenGold, fight.takenExperience);
+      },
+      [](PlayerRecord&) {});
   fight.rewardGold = fight.takenGold;
   fight.rewardExperience = fight.takenExperience;
 }

@@ -26,6 +26,8 @@
 
 namespace soe {
 
+class ChangeSet;
+
 enum class FightKind { kKnightBattle, kArenaFight };
 
 // What an activity leads to: back to the main menu (through the dead check
@@ -56,7 +58,12 @@ class Game {
   int16_t PlayerCount() const;
   void ReadPlayer(int n);
   void WritePlayer(int n);
+  // Syncs what was written to the disk before it closes, so a step that
+  // returns has stored its change.
   void ClosePlayerFile();
+  // Within an open: commits a change of several records or files all or
+  // nothing (game/records/change_journal.h).
+  void CommitChanges(const ChangeSet& changes);
   void SaveCurrentPlayer();
   // Reads the caller's own record back from the file, with what other
   // nodes did to it meanwhile; the caller is still online.
@@ -138,7 +145,11 @@ class Game {
   std::filesystem::path PathFor(std::string_view name) const { return gameDir / name; }
 
  private:
+  // Closes without syncing, for the error handler's way out.
+  void AbandonPlayerFile();
+
   std::optional<SharedFile> playerFile_;
+  bool playerFileWritten_ = false;  // since it was opened: to sync at close
   PresenceLock presence_;
   int16_t presenceNumber_ = 0;  // whose presence file presence_ holds
 };

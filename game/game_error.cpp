@@ -20,7 +20,7 @@ std::string ErrorLogLine(int number, const WallTime& now) {
 }  // namespace
 
 void Game::GameError(int number) {
-  ClosePlayerFile();
+  AbandonPlayerFile();
   door.ClearScreen(0);
   door.DoorPrint("}An} ERROR }has occurred}...Exiting {Sagas of Eld{", 12, 0, 0, 0, 12, 0, 0, 1, 0,
                  1);

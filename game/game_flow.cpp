@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "game/game.h"
+#include "game/records/leftover_files.h"
 #include "game/umn_counter.h"
 #include "platform/run_time_error.h"
+#include "platform/sibling_temp_files.h"
 
 namespace soe {
 namespace {
@@ -56,6 +58,15 @@ void ShowOpening(Game& game) {
   game.printBg = 0;
 }
 
+// Hidden copies of a replace that a killed node never renamed: in the game
+// directory, MAIL and this node's own directory (its drop file's).
+void RemoveLeftoversOfKilledNodes(Game& game) {
+  RemoveLeftoverTempFiles(game.gameDir);
+  const std::filesystem::path dropFile = game.door.config.dropFileOpenPath;
+  if (!dropFile.empty() && dropFile.has_parent_path())
+    RemoveAbandonedSiblingTemps(dropFile.parent_path());
+}
+
 void CreateCounterAtStartUp(Game& game) {
   if (std::filesystem::exists(game.PathFor(kCounterFileName))) return;
   if (const auto next = NextFreePlayerNumber(game)) CreateCounterIfMissing(game.gameDir, *next);
@@ -80,6 +91,7 @@ void Game::Run(const std::vector<std::string>& args) {
     door.SetShareRetry(50, 2);
 
     ShowOpening(*this);
+    RemoveLeftoversOfKilledNodes(*this);
     CreateCounterAtStartUp(*this);
 
     NextStep step = LogIn();

@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "game/presence.h"
+#include "game/records/change_journal.h"
 #include "platform/run_time_error.h"
 
 namespace soe {
@@ -62,8 +63,8 @@ bool UserNameEquals(std::span<const uint8_t> recordBytes, std::string_view wante
 // its whole records, until it returns false.
 template <typename Visit>
 void ForEachBlock(const SharedFile& file, int count, Visit&& visit) {
-  std::vector<uint8_t> buffer(
-      static_cast<size_t>(std::min(kRecordsPerBlock, count)) * kPlayerRecordSize);
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(kRecordsPerBlock, count)) *
+                              kPlayerRecordSize);
   for (int first = 1; first <= count; first += kRecordsPerBlock) {
     const int inBlock = std::min(kRecordsPerBlock, count - first + 1);
     const std::span<uint8_t> block(buffer.data(), static_cast<size_t>(inBlock) * kPlayerRecordSize);
@@ -87,11 +88,15 @@ void ForEachRecord(const SharedFile& file, int count, Visit&& visit) {
 
 }  // namespace
 
+// Whoever takes the lock first completes a change that a killed node left
+// in the journal.
 void Game::OpenPlayerFile() {
   playerFile_.reset();
+  playerFileWritten_ = false;
   playerFile_.emplace(SharedFile::Open(PathFor(kPlayerFileName), SharedFile::Mode::kReadWrite,
                                        SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
                                        door.shareRetry, door.clock()));
+  RecoverChanges(*playerFile_, gameDir, door.shareRetry, door.clock());
 }
 
 void Game::ReopenPlayerFile() {
@@ -116,15 +121,38 @@ void Game::ReadPlayer(int n) {
 
 // Writing past the record after the last would fill the gap with blank
 // players, so it is refused.
+// A record across two pages goes through the journal: a power loss in
+// its write could leave it half old.
 void Game::WritePlayer(int n) {
   if (n < 1 || n > PlayerCount() + 1) throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
   const PlayerRecordBytes bytes = record.Encode();
+  if (RecordStraddlesPage(n)) {
+    ChangeSet change;
+    change.WriteRecord(n, bytes);
+    CommitChanges(change);
+    return;
+  }
   playerFile_->WriteAt(OffsetOf(n), bytes);
+  playerFileWritten_ = true;
+}
+
+void Game::CommitChanges(const ChangeSet& changes) {
+  if (!playerFile_) throw RunTimeError(err::kBadFileNumber, 0, kPlayerFileName);
+  soe::CommitChanges(*playerFile_, gameDir, changes, door.shareRetry, door.clock());
 }
 
 void Game::ClosePlayerFile() {
-  if (playerFile_) playerFile_->Close();
+  if (playerFile_) {
+    if (playerFileWritten_) playerFile_->SyncData();
+    playerFile_->Close();
+  }
   playerFile_.reset();
+  playerFileWritten_ = false;
+}
+
+void Game::AbandonPlayerFile() {
+  playerFile_.reset();
+  playerFileWritten_ = false;
 }
 
 void Game::SaveCurrentPlayer() {
@@ -144,8 +172,7 @@ void Game::ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>&
   ForEachRecord(*playerFile_, PlayerCount(), visit);
 }
 
-void Game::ScanPlayerBlocks(
-    const std::function<bool(int, std::span<const uint8_t>)>& visit) const {
+void Game::ScanPlayerBlocks(const std::function<bool(int, std::span<const uint8_t>)>& visit) const {
   ForEachBlock(*playerFile_, PlayerCount(), visit);
 }
 
@@ -243,9 +270,11 @@ bool Game::StoreLogInAndClearStaleFlags() {
       changedFrom = std::min(changedFrom, at);
       changedTo = at + kPlayerRecordSize;
     }
-    if (changedTo > 0)
+    if (changedTo > 0) {
       playerFile_->WriteAt(OffsetOf(first) + static_cast<int64_t>(changedFrom),
                            block.subspan(changedFrom, changedTo - changedFrom));
+      playerFileWritten_ = true;
+    }
     return true;
   });
   ClosePlayerFile();

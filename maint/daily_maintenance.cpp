@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "game/records/change_journal.h"
+#include "game/records/leftover_files.h"
 #include "game/records/player_record.h"
 #include "maint/player_file_lock.h"
 #include "maint/retirement.h"
@@ -19,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The work file of the pass as it used to be made; the new player file is
-// now written beside "player.dat" under a name of its own and renamed over
-// it, so one left by an interrupted pass of old is only removed.
+// now written in place through the journal, so one left by an interrupted
+// pass of old is only removed.
 constexpr const char* kOldWorkFileName = "maint.tmp";
 
 std::span<const uint8_t> RecordAt(const std::vector<uint8_t>& bytes, size_t n) {
@@ -46,18 +48,28 @@ void RemoveOldWorkFile(const fs::path& gameDir) {
 
 }  // namespace
 
+void RemoveLeftoverFiles(const std::filesystem::path& gameDir) {
+  RemoveLeftoverTempFiles(gameDir);
+  RemoveOldWorkFile(gameDir);
+}
+
 MaintenanceTally RunMaintenancePass(const MaintContext& context) {
-  const fs::path playerPath = context.gameDir / kPlayerFileName;
   SharedFile file = LockPlayerFile(context);
+  RemoveLeftoverFiles(context.gameDir);
   const std::vector<uint8_t> old = file.ReadAll();
   MaintenanceTally tally;
   const size_t count = old.size() / kPlayerRecordSize;
   tally.records = static_cast<int>(count);
   const bool anyoneOnline = AnyoneOnline(old);
 
+  // The new file and the retired players' mailboxes change as one: the
+  // new records are in place and synced before a mailbox goes, and a pass
+  // killed at any point leaves the old state or, completed by whoever
+  // takes the lock next, the whole new one.
+  ChangeSet changes;
   std::vector<uint8_t> fresh;
   fresh.reserve(count * kPlayerRecordSize);
-  MailboxRemover mailboxes(context.gameDir);
+  MailboxRemover mailboxes(context.gameDir, changes);
   for (size_t n = 0; n < count; ++n) {
     PlayerRecord record = PlayerRecord::Decode(RecordAt(old, n));
     record.DaysAbsent = CountedUp(record.DaysAbsent);
@@ -76,9 +88,9 @@ MaintenanceTally RunMaintenancePass(const MaintContext& context) {
     }
   }
 
-  ReplaceFileContents(playerPath, fresh);
+  changes.ReplacePlayerFile(std::move(fresh));
+  CommitChanges(file, context.gameDir, changes, context.retry, context.clock);
   file.Close();
-  RemoveOldWorkFile(context.gameDir);
   return tally;
 }
 

@@ -18,9 +18,15 @@ struct MaintenanceTally {
   int dropped = 0;        // retired and left out of the new file
 };
 
+// Removes what killed processes left in the game directory and MAIL: the
+// hidden files of a replace that never finished (only those whose process
+// is gone) and the old pass's "maint.tmp".
+void RemoveLeftoverFiles(const std::filesystem::path& gameDir);
+
 // The pass alone. The player file stays locked from the first read until
-// the new file has replaced it in one rename, so that game nodes wait for
-// it and "player.dat" is always either the old file or the whole new one.
+// the new records are written in place through the journal together with
+// the removal of the retired players' mailboxes, so that game nodes wait
+// for it and see either the old state or the whole new one.
 MaintenanceTally RunMaintenancePass(const MaintContext& context);
 
 // The pass with its screen lines: `unattended` when started with "/M",

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "game/records/change_journal.h"
 #include "game/records/game_files.h"
 #include "game/records/mailbox.h"
 #include "game/records/player_record.h"
@@ -39,6 +40,9 @@ void EmptyMailDirectory(const fs::path& gameDir) {
 // Mail first: a reset stopped half-way never leaves old mailboxes for the
 // new game's player 1.
 void DeleteGameFiles(const fs::path& gameDir) {
+  // A change pending in the journal belongs to the old game: replayed into
+  // the new one it would bring old records and notes back.
+  RemoveIfPresent(gameDir / kJournalFileName);
   EmptyMailDirectory(gameDir);
   RemoveIfPresent(gameDir / kPlayerFileName);
   RemoveIfPresent(gameDir / kCounterFileName);

@@ -34,8 +34,9 @@ bool Contains(std::string_view text, const std::string& wantedUpper) {
   return NormalizedName(text).find(wantedUpper) != std::string::npos;
 }
 
-// One change of one player, from the lock to the rename. `change` gets
-// the file's bytes and the index of the player's record and rewrites them.
+// One change of one player, from the lock to the commit. `change` gets
+// the file's bytes and the index of the player's record and rewrites them,
+// and adds what else changes with them.
 template <typename Change>
 EditResult EditUnderLock(const MaintContext& context, const PlayerKey& key, Change&& change) {
   SharedFile file = LockPlayerFile(context);
@@ -51,8 +52,12 @@ EditResult EditUnderLock(const MaintContext& context, const PlayerKey& key, Chan
     result.status = EditStatus::kInGame;
     return result;
   }
-  change(bytes, *index, result);
-  ReplaceFileContents(context.gameDir / kPlayerFileName, bytes);
+  // Written in place through the journal, with a retired player's mailbox:
+  // the file is never renamed over while its lock is held.
+  ChangeSet changes;
+  change(bytes, *index, result, changes);
+  changes.ReplacePlayerFile(bytes);
+  CommitChanges(file, context.gameDir, changes, context.retry, context.clock);
   file.Close();
   result.status = EditStatus::kDone;
   return result;
@@ -103,18 +108,19 @@ std::optional<PlayerEntry> FindPlayerEntry(const MaintContext& context, const Pl
 
 EditResult ChangePlayer(const MaintContext& context, const PlayerKey& key,
                         std::span<const FieldChange> changes) {
-  return EditUnderLock(context, key,
-                       [&](std::vector<uint8_t>& bytes, size_t index, EditResult& result) {
-                         result.after = result.before;
-                         for (const FieldChange& c : changes) c.field->set(result.after, c.value);
-                         PutRecord(bytes, index, result.after);
-                       });
+  return EditUnderLock(
+      context, key, [&](std::vector<uint8_t>& bytes, size_t index, EditResult& result, ChangeSet&) {
+        result.after = result.before;
+        for (const FieldChange& c : changes) c.field->set(result.after, c.value);
+        PutRecord(bytes, index, result.after);
+      });
 }
 
 EditResult RetirePlayer(const MaintContext& context, const PlayerKey& key) {
   return EditUnderLock(
-      context, key, [&](std::vector<uint8_t>& bytes, size_t index, EditResult& result) {
-        MailboxRemover mailboxes(context.gameDir);
+      context, key,
+      [&](std::vector<uint8_t>& bytes, size_t index, EditResult& result, ChangeSet& changes) {
+        MailboxRemover mailboxes(context.gameDir, changes);
         const bool anyoneOnline = AnyoneOnline(bytes);
         if (const auto kept = Retire(result.before, anyoneOnline, mailboxes)) {
           result.after = *kept;

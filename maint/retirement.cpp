@@ -19,10 +19,7 @@ bool AnyoneOnline(std::span<const uint8_t> records) {
 
 void MailboxRemover::Remove(int playerNumber) {
   if (!checkedDirectory_) CheckDirectory();
-  const fs::path mailbox = MailboxPath(gameDir_, playerNumber);
-  std::error_code ec;
-  fs::remove(mailbox, ec);
-  if (ec) ThrowErrno(ec.value(), mailbox.string());
+  changes_.RemoveFile(MailboxPath({}, playerNumber));
 }
 
 void MailboxRemover::CheckDirectory() {

@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/posix_io.h"
 #include "platform/run_time_error.h"
+#include "platform/sibling_temp_files.h"
 
 namespace soe {
 namespace {
@@ -35,9 +36,15 @@ using posix::RetryOnInterrupt;
 int OpenFlags(SharedFile::Mode mode, SharedFile::Create create) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case SharedFile::Mode::kReadWrite: flags |= O_RDWR; break;
-    case SharedFile::Mode::kReadOnly: flags |= O_RDONLY; break;
-    case SharedFile::Mode::kAppend: flags |= O_WRONLY | O_APPEND; break;
+    case SharedFile::Mode::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case SharedFile::Mode::kReadOnly:
+      flags |= O_RDONLY;
+      break;
+    case SharedFile::Mode::kAppend:
+      flags |= O_WRONLY | O_APPEND;
+      break;
   }
   if (create == SharedFile::Create::kYes) flags |= O_CREAT;
   return flags;
@@ -50,7 +57,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // True when `fd` is still the file found at `path` (not renamed over, not
 // deleted since it was opened).
 bool StillAtPath(int fd, const fs::path& path) {
-  struct stat held {}, named {};
+  struct stat held {
+  }, named{};
   if (::fstat(fd, &held) != 0) ThrowErrno(errno, path.string());
   if (::stat(path.c_str(), &named) != 0) {
     if (errno == ENOENT) return false;
@@ -83,23 +91,14 @@ int CreateSibling(const fs::path& path, fs::path& tempPath) {
   std::random_device seed;
   std::mt19937_64 names(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = DirectoryOf(path) / ("." + path.filename().string() + "." +
-                                    std::to_string(names() % 1000000000ULL) + ".tmp");
-    const int fd = RetryOnInterrupt([&] {
-      return ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    });
+    tempPath =
+        DirectoryOf(path) / SiblingTempName(path.filename().string(), names() % 1000000000ULL);
+    const int fd = RetryOnInterrupt(
+        [&] { return ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (fd >= 0) return fd;
     if (errno != EEXIST) ThrowOpenError(errno, tempPath);
   }
   ThrowErrno(EEXIST, tempPath.string());
-}
-
-// Flushes the directory entry of a rename or link to the disk.
-void SyncDirectory(const fs::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the data itself is safe; only durability of the name suffers
-  ::fsync(fd);
-  posix::CloseQuietly(fd);
 }
 
 // Writes `content` to a fresh sibling of `path`, synced to the disk, and
@@ -171,6 +170,34 @@ bool AsciiEqualIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+void SyncDirectory(const fs::path& dir) {
+  const int fd =
+      RetryOnInterrupt([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) ThrowErrno(errno, dir.string());
+  const int synced = RetryOnInterrupt([&] { return ::fsync(fd); });
+  const int syncErrno = errno;
+  int owned = fd;
+  posix::CloseQuietly(owned);
+  // A file system that cannot sync a directory (EINVAL) keeps its names by
+  // other means; every other failure is a disk error.
+  if (synced != 0 && syncErrno != EINVAL) ThrowErrno(syncErrno, dir.string());
+}
+
+std::optional<SharedFile::Identity> IdentityAt(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return SharedFile::Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+bool RemoveFileDurably(const fs::path& path) {
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return false;
+    ThrowErrno(errno, path.string());
+  }
+  SyncDirectory(DirectoryOf(path));
+  return true;
+}
+
 SharedFile SharedFile::Open(const fs::path& path, Mode mode, Lock lock, Create create,
                             const ShareRetry& retry, Clock& clock) {
   const int flags = OpenFlags(mode, create);
@@ -226,6 +253,12 @@ int64_t SharedFile::Size() const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path_.string());
   return st.st_size;
+}
+
+SharedFile::Identity SharedFile::FileIdentity() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path_.string());
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 std::vector<uint8_t> SharedFile::ReadAt(int64_t offset, size_t count) const {
@@ -340,8 +373,8 @@ bool PresenceLock::Acquire(const fs::path& path) {
   // holding a lock that nobody sees; take the lock on whatever is at the
   // path afterwards.
   for (int pass = 0; pass < 10; ++pass) {
-    int fd = RetryOnInterrupt(
-        [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
+    int fd =
+        RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
     if (fd < 0) ThrowOpenError(errno, path);
     if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
       const int lockErrno = errno;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,13 @@ class SharedFile {
   ~SharedFile();
 
   int64_t Size() const;
+  // Which file this is (device and inode): it tells a file apart from one
+  // that replaced it at the same path.
+  struct Identity {
+    uint64_t device = 0, inode = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  Identity FileIdentity() const;
   // Reads up to `count` bytes at `offset`; fewer at the end of the file.
   std::vector<uint8_t> ReadAt(int64_t offset, size_t count) const;
   // The same into a buffer the caller keeps (a scan over a large file
@@ -53,6 +61,8 @@ class SharedFile {
   // or nothing of them stays.
   void Append(std::span<const uint8_t> bytes);
   void Truncate(int64_t length);
+  // Both throw RunTimeError (a disk error) when the system cannot get the
+  // file to the disk.
   void Sync();
   // Flushes the bytes and what is needed to read them back (the size),
   // not the times: a write in place then costs no journal commit.
@@ -76,6 +86,18 @@ class SharedFile {
 // renaming it over the old one, keeping the old file's permission bits and,
 // where allowed, its owner. A crash mid-way leaves the old file whole.
 void ReplaceFileContents(const std::filesystem::path& path, std::span<const uint8_t> content);
+
+// The identity of the regular file at `path` (not following a link);
+// nullopt when there is none.
+std::optional<SharedFile::Identity> IdentityAt(const std::filesystem::path& path);
+
+// Flushes the names in `dir` (a rename, a new or removed file) to the disk;
+// throws RunTimeError when it cannot.
+void SyncDirectory(const std::filesystem::path& dir);
+
+// Removes `path` and syncs its directory, so that the file cannot come back
+// after a power loss. False when there was nothing to remove.
+bool RemoveFileDurably(const std::filesystem::path& path);
 
 // Reads a whole file without locking; throws RunTimeError when missing.
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);

@@ -1,0 +1,412 @@
+#include "game/records/change_journal.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "game/records/mailbox.h"
+#include "platform/run_time_error.h"
+
+namespace soe {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ChangeSet::Kind;
+
+constexpr std::string_view kMagic = "SOEJNL1\n";
+// Larger than any change: a whole full player file and a night's worth of
+// removed mailboxes.
+constexpr size_t kLargestJournal = 64u << 20;
+constexpr size_t kPageSize = 4096;
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (uint8_t b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+// Little-endian fields, written and read byte by byte.
+class Writer {
+ public:
+  void U8(uint8_t v) { out.push_back(v); }
+  void Uint(uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void Bytes(std::span<const uint8_t> b) {
+    Uint(b.size(), 4);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  void Path(const fs::path& p) {
+    const std::string s = p.generic_string();
+    Uint(s.size(), 2);
+    out.insert(out.end(), s.begin(), s.end());
+  }
+  std::vector<uint8_t> out;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::span<const uint8_t> in) : in_(in) {}
+  bool Uint(uint64_t& v, int bytes) {
+    if (in_.size() - at_ < static_cast<size_t>(bytes)) return false;
+    v = 0;
+    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(in_[at_++]) << (8 * i);
+    return true;
+  }
+  bool Take(size_t count, std::span<const uint8_t>& into) {
+    if (in_.size() - at_ < count) return false;
+    into = in_.subspan(at_, count);
+    at_ += count;
+    return true;
+  }
+  bool Bytes(std::vector<uint8_t>& into) {
+    uint64_t size = 0;
+    std::span<const uint8_t> b;
+    if (!Uint(size, 4) || !Take(size, b)) return false;
+    into.assign(b.begin(), b.end());
+    return true;
+  }
+  bool Path(fs::path& into) {
+    uint64_t size = 0;
+    std::span<const uint8_t> b;
+    if (!Uint(size, 2) || !Take(size, b)) return false;
+    into = std::string(b.begin(), b.end());
+    return true;
+  }
+  bool AtEnd() const { return at_ == in_.size(); }
+
+ private:
+  std::span<const uint8_t> in_;
+  size_t at_ = 0;
+};
+
+bool NameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.';
+}
+
+// The journal lies in a shared directory: it may only name the game's own
+// files (a name in the game directory or in MAIL, no links up or out), and
+// never the two files it guards.
+bool GameOwnFile(const fs::path& file) {
+  std::vector<std::string> parts;
+  for (const auto& part : file) parts.push_back(part.string());
+  if (parts.empty() || parts.size() > 2) return false;
+  if (parts.size() == 2 && parts[0] != kMailDirName) return false;
+  const std::string& name = parts.back();
+  if (name.empty() || name[0] == '.' || !std::all_of(name.begin(), name.end(), NameCharacter))
+    return false;
+  return parts.size() == 2 || (name != kPlayerFileName && name != kJournalFileName);
+}
+
+SharedFile OpenLocked(const fs::path& path, const ShareRetry& retry, Clock& clock) {
+  return SharedFile::Open(path, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
+                          SharedFile::Create::kYes, retry, clock);
+}
+
+int64_t RecordOffset(int number) { return static_cast<int64_t>(number - 1) * kPlayerRecordSize; }
+
+// Applies the player-file entries to the open "player.dat".
+bool ApplyToPlayerFile(SharedFile& playerFile, const std::vector<ChangeSet::Entry>& entries) {
+  bool wrote = false;
+  for (const auto& e : entries) {
+    if (e.kind == Kind::kPlayerFile) {
+      playerFile.WriteAt(0, e.bytes);
+      playerFile.Truncate(static_cast<int64_t>(e.bytes.size()));
+      wrote = true;
+    } else if (e.kind == Kind::kRecord) {
+      playerFile.WriteAt(RecordOffset(e.number), e.bytes);
+      wrote = true;
+    }
+  }
+  return wrote;
+}
+
+// Whether `file` holds exactly `text` at `offset`.
+bool Holds(const SharedFile& file, int64_t offset, const std::vector<uint8_t>& text) {
+  return file.Size() >= offset + static_cast<int64_t>(text.size()) &&
+         file.ReadAt(offset, text.size()) == text;
+}
+
+// The file of `dir` that is `identity`, wherever the mailbox went (its
+// owner may have moved it to the reading copy meanwhile).
+std::optional<fs::path> FindByIdentity(const fs::path& dir, const SharedFile::Identity& identity) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (IdentityAt(it->path()) == identity) return it->path();
+  return std::nullopt;
+}
+
+// A replayed append: the message goes in once, whatever the commit got
+// done before it died and whatever the mailbox's owner and other writers
+// did since.
+void ReplayAppend(const fs::path& gameDir, const ChangeSet::Entry& e, const ShareRetry& retry,
+                  Clock& clock, std::vector<SharedFile>& touched) {
+  const fs::path path = gameDir / e.file;
+  SharedFile box = OpenLocked(path, retry, clock);
+  if (box.FileIdentity() == e.identity) {
+    if (Holds(box, e.lengthBefore, e.bytes)) return;  // it was appended
+    const int64_t size = box.Size();
+    if (size >= e.lengthBefore && size < e.lengthBefore + static_cast<int64_t>(e.bytes.size())) {
+      // Torn by a power loss: cut back to where it began.
+      const auto have = box.ReadAt(e.lengthBefore, static_cast<size_t>(size - e.lengthBefore));
+      if (std::equal(have.begin(), have.end(), e.bytes.begin())) box.Truncate(e.lengthBefore);
+    }
+  } else if (const auto moved = FindByIdentity(path.parent_path(), e.identity)) {
+    const auto text = ReadWholeFile(*moved);
+    const auto at = static_cast<size_t>(e.lengthBefore);
+    if (text.size() >= at + e.bytes.size() &&
+        std::equal(e.bytes.begin(), e.bytes.end(), text.begin() + static_cast<ptrdiff_t>(at)))
+      return;  // appended, and the mailbox moved on with it
+  }
+  box.Append(e.bytes);
+  touched.push_back(std::move(box));
+}
+
+struct Applied {
+  std::vector<SharedFile> mailboxes;  // to sync
+  std::set<fs::path> directories;     // to sync
+};
+
+void ApplyFileEntries(const fs::path& gameDir, const std::vector<ChangeSet::Entry>& entries,
+                      Applied& applied) {
+  for (const auto& e : entries) {
+    const fs::path path = gameDir / e.file;
+    if (e.kind == Kind::kReplace) {
+      ReplaceFileContents(path, e.bytes);
+    } else if (e.kind == Kind::kRemove) {
+      std::error_code ec;
+      fs::remove(path, ec);
+      if (ec) ThrowErrno(ec.value(), path.string());
+      applied.directories.insert(path.parent_path());
+    }
+  }
+}
+
+void SyncApplied(Applied& applied) {
+  for (auto& box : applied.mailboxes) box.SyncData();
+  for (const auto& dir : applied.directories) SyncDirectory(dir);
+}
+
+// Writes the journal and syncs it; a new journal file's name is synced too.
+SharedFile WriteJournal(const fs::path& gameDir, std::span<const uint8_t> bytes,
+                        const ShareRetry& retry, Clock& clock) {
+  const fs::path path = gameDir / kJournalFileName;
+  std::error_code ec;
+  const bool existed = fs::exists(fs::symlink_status(path, ec));
+  SharedFile journal = OpenLocked(path, retry, clock);
+  journal.WriteAt(0, bytes);
+  journal.Truncate(static_cast<int64_t>(bytes.size()));
+  journal.SyncData();
+  if (!existed) SyncDirectory(gameDir);
+  return journal;
+}
+
+void ClearJournal(SharedFile& journal) {
+  journal.Truncate(0);
+  journal.SyncData();
+  journal.Close();
+}
+
+}  // namespace
+
+void ChangeSet::WriteRecord(int number, const PlayerRecordBytes& bytes) {
+  Entry e;
+  e.kind = Kind::kRecord;
+  e.number = number;
+  e.bytes.assign(bytes.begin(), bytes.end());
+  entries_.push_back(std::move(e));
+}
+
+void ChangeSet::ReplacePlayerFile(std::vector<uint8_t> content) {
+  Entry e;
+  e.kind = Kind::kPlayerFile;
+  e.bytes = std::move(content);
+  entries_.push_back(std::move(e));
+}
+
+void ChangeSet::AppendToMailbox(fs::path mailbox, std::string text) {
+  Entry e;
+  e.kind = Kind::kAppend;
+  e.file = std::move(mailbox);
+  e.bytes.assign(text.begin(), text.end());
+  entries_.push_back(std::move(e));
+}
+
+void ChangeSet::ReplaceFile(fs::path file, std::string content) {
+  Entry e;
+  e.kind = Kind::kReplace;
+  e.file = std::move(file);
+  e.bytes.assign(content.begin(), content.end());
+  entries_.push_back(std::move(e));
+}
+
+void ChangeSet::RemoveFile(fs::path file) {
+  Entry e;
+  e.kind = Kind::kRemove;
+  e.file = std::move(file);
+  entries_.push_back(std::move(e));
+}
+
+std::vector<uint8_t> EncodeJournal(const ChangeSet& changes) {
+  Writer w;
+  w.out.assign(kMagic.begin(), kMagic.end());
+  w.Uint(changes.Entries().size(), 4);
+  for (const auto& e : changes.Entries()) {
+    w.U8(static_cast<uint8_t>(e.kind));
+    switch (e.kind) {
+      case Kind::kRecord:
+        w.Uint(static_cast<uint64_t>(e.number), 2);
+        w.Bytes(e.bytes);
+        break;
+      case Kind::kPlayerFile:
+        w.Bytes(e.bytes);
+        break;
+      case Kind::kAppend:
+        w.Path(e.file);
+        w.Uint(static_cast<uint64_t>(e.lengthBefore), 8);
+        w.Uint(e.identity.device, 8);
+        w.Uint(e.identity.inode, 8);
+        w.Bytes(e.bytes);
+        break;
+      case Kind::kReplace:
+        w.Path(e.file);
+        w.Bytes(e.bytes);
+        break;
+      case Kind::kRemove:
+        w.Path(e.file);
+        break;
+    }
+  }
+  w.Uint(Crc32(w.out), 4);
+  return std::move(w.out);
+}
+
+bool DecodeJournal(std::span<const uint8_t> bytes, ChangeSet& into) {
+  if (bytes.size() < kMagic.size() + 8 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+    return false;
+  const std::span<const uint8_t> body = bytes.first(bytes.size() - 4);
+  Reader tail(bytes.last(4));
+  uint64_t crc = 0;
+  if (!tail.Uint(crc, 4) || crc != Crc32(body)) return false;
+  Reader r(body.subspan(kMagic.size()));
+  uint64_t count = 0;
+  if (!r.Uint(count, 4)) return false;
+  std::vector<ChangeSet::Entry> entries;
+  for (uint64_t i = 0; i < count; ++i) {
+    ChangeSet::Entry e;
+    uint64_t kind = 0, v = 0;
+    if (!r.Uint(kind, 1)) return false;
+    e.kind = static_cast<Kind>(kind);
+    bool ok = false;
+    switch (e.kind) {
+      case Kind::kRecord:
+        ok = r.Uint(v, 2) && r.Bytes(e.bytes) && v >= 1 && v <= INT16_MAX &&
+             e.bytes.size() == kPlayerRecordSize;
+        e.number = static_cast<int>(v);
+        break;
+      case Kind::kPlayerFile:
+        ok = r.Bytes(e.bytes) && e.bytes.size() % kPlayerRecordSize == 0;
+        break;
+      case Kind::kAppend:
+        ok = r.Path(e.file) && r.Uint(v, 8) && r.Uint(e.identity.device, 8) &&
+             r.Uint(e.identity.inode, 8) && r.Bytes(e.bytes) && GameOwnFile(e.file) &&
+             v <= INT64_MAX;
+        e.lengthBefore = static_cast<int64_t>(v);
+        break;
+      case Kind::kReplace:
+        ok = r.Path(e.file) && r.Bytes(e.bytes) && GameOwnFile(e.file);
+        break;
+      case Kind::kRemove:
+        ok = r.Path(e.file) && GameOwnFile(e.file);
+        break;
+    }
+    if (!ok) return false;
+    entries.push_back(std::move(e));
+  }
+  if (!r.AtEnd()) return false;
+  into.entries_ = std::move(entries);
+  return true;
+}
+
+bool RecordStraddlesPage(int number) {
+  const auto first = static_cast<size_t>(RecordOffset(number));
+  return first / kPageSize != (first + kPlayerRecordSize - 1) / kPageSize;
+}
+
+void CommitChanges(SharedFile& playerFile, const fs::path& gameDir, const ChangeSet& changes,
+                   const ShareRetry& retry, Clock& clock) {
+  if (changes.Empty()) return;
+  for (const auto& e : changes.Entries())
+    if (e.kind != Kind::kRecord && e.kind != Kind::kPlayerFile && !GameOwnFile(e.file))
+      throw RunTimeError(err::kBadFileName, 0, e.file.string());
+  // The mailboxes stay locked from the measure of their length to the
+  // append, so that no other message slips in between.
+  std::vector<ChangeSet::Entry> entries = changes.Entries();
+  Applied applied;
+  std::vector<std::pair<size_t, SharedFile>> boxes;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind != Kind::kAppend) continue;
+    SharedFile box = OpenLocked(gameDir / entries[i].file, retry, clock);
+    entries[i].lengthBefore = box.Size();
+    entries[i].identity = box.FileIdentity();
+    // A mailbox created now needs its name on the disk as well.
+    if (entries[i].lengthBefore == 0)
+      applied.directories.insert((gameDir / entries[i].file).parent_path());
+    boxes.emplace_back(i, std::move(box));
+  }
+  ChangeSet journaled;
+  journaled.entries_ = entries;
+  SharedFile journal = WriteJournal(gameDir, EncodeJournal(journaled), retry, clock);
+  // The records first, synced, then the other files: a mailbox goes only
+  // once the record that retires its owner is on the disk.
+  if (ApplyToPlayerFile(playerFile, entries)) playerFile.SyncData();
+  for (auto& [i, box] : boxes) {
+    box.Append(entries[i].bytes);
+    applied.mailboxes.push_back(std::move(box));
+  }
+  ApplyFileEntries(gameDir, entries, applied);
+  SyncApplied(applied);
+  ClearJournal(journal);
+}
+
+bool RecoverChanges(SharedFile& playerFile, const fs::path& gameDir, const ShareRetry& retry,
+                    Clock& clock) {
+  const fs::path path = gameDir / kJournalFileName;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size == 0) return false;
+  SharedFile journal = OpenLocked(path, retry, clock);
+  ChangeSet changes;
+  const bool complete = journal.Size() <= static_cast<int64_t>(kLargestJournal) &&
+                        DecodeJournal(journal.ReadAll(), changes);
+  if (!complete) {
+    // Cut off before it was whole: nothing else was changed yet.
+    ClearJournal(journal);
+    return false;
+  }
+  Applied applied;
+  if (ApplyToPlayerFile(playerFile, changes.Entries())) playerFile.SyncData();
+  for (const auto& e : changes.Entries())
+    if (e.kind == Kind::kAppend) ReplayAppend(gameDir, e, retry, clock, applied.mailboxes);
+  ApplyFileEntries(gameDir, changes.Entries(), applied);
+  SyncApplied(applied);
+  ClearJournal(journal);
+  return true;
+}
+
+}  // namespace soe

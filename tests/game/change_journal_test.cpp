@@ -1,0 +1,123 @@
+// The redo journal on its own: a commit changes records and mailboxes
+// together and leaves the journal empty; a journal that a killed commit
+// left is replayed once, an incomplete or foreign one is dropped. The
+// journal killed at each of its system calls is tested on the real binary
+// (tests/stress).
+#include "game/records/change_journal.h"
+
+#include <gtest/gtest.h>
+
+#include "game/records/mailbox.h"
+#include "platform/shared_file.h"
+#include "tests/support/session_harness.h"
+#include "tests/support/test_clock.h"
+
+namespace soe::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+PlayerRecordBytes RecordOf(int number, int32_t gold) {
+  PlayerRecord p =
+      PlayerRecord::NewCharacter("User " + std::to_string(number),
+                                 "Knight" + std::to_string(number), static_cast<int16_t>(number));
+  p.Gold = gold;
+  return p.Encode();
+}
+
+std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+class ChangeJournal : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir / "MAIL");
+    std::vector<uint8_t> players;
+    for (int n = 1; n <= 3; ++n) {
+      const auto r = RecordOf(n, 1000);
+      players.insert(players.end(), r.begin(), r.end());
+    }
+    dir.WriteBytes("player.dat", players);
+  }
+  SharedFile OpenPlayers() {
+    return SharedFile::Open(dir / "player.dat", SharedFile::Mode::kReadWrite,
+                            SharedFile::Lock::kExclusive, SharedFile::Create::kYes, {}, clock);
+  }
+  std::vector<uint8_t> RecordBytes(int n) const {
+    const std::string all = dir.Read("player.dat");
+    return Bytes(std::string_view(all).substr((n - 1) * kPlayerRecordSize, kPlayerRecordSize));
+  }
+  // Two records and a note: a knight battle's change.
+  ChangeSet Battle() const {
+    ChangeSet c;
+    c.WriteRecord(1, RecordOf(1, 1300));
+    c.WriteRecord(2, RecordOf(2, 700));
+    c.AppendToMailbox(MailboxPath({}, 2), "note\r\n");
+    return c;
+  }
+  ScratchDir dir;
+  TestClock clock;
+};
+
+TEST_F(ChangeJournal, CommitChangesRecordsAndMailboxTogetherAndEmptiesTheJournal) {
+  dir.Write("MAIL/m2.dat", "old\r\n");
+  SharedFile players = OpenPlayers();
+  CommitChanges(players, dir.path(), Battle(), {}, clock);
+  players.Close();
+  EXPECT_EQ(PlayerRecord::Decode(RecordBytes(1)).Gold, 1300);
+  EXPECT_EQ(PlayerRecord::Decode(RecordBytes(2)).Gold, 700);
+  EXPECT_EQ(PlayerRecord::Decode(RecordBytes(3)).Gold, 1000);
+  EXPECT_EQ(dir.Read("MAIL/m2.dat"), "old\r\nnote\r\n");
+  EXPECT_EQ(dir.Read("player.jnl"), "");
+}
+
+TEST_F(ChangeJournal, AJournalLeftWholeIsReplayedOnceByTheNextLock) {
+  dir.WriteBytes("player.jnl", EncodeJournal(Battle()));
+  SharedFile players = OpenPlayers();
+  EXPECT_TRUE(RecoverChanges(players, dir.path(), {}, clock));
+  EXPECT_FALSE(RecoverChanges(players, dir.path(), {}, clock));
+  players.Close();
+  EXPECT_EQ(PlayerRecord::Decode(RecordBytes(1)).Gold, 1300);
+  EXPECT_EQ(PlayerRecord::Decode(RecordBytes(2)).Gold, 700);
+  EXPECT_EQ(dir.Read("MAIL/m2.dat"), "note\r\n");
+  EXPECT_EQ(dir.Read("player.jnl"), "");
+}
+
+// Cut short anywhere, or altered, the journal is no change at all; one
+// that names a file outside the game's own is never carried out.
+TEST_F(ChangeJournal, AnIncompleteOrForeignJournalIsDroppedAndChangesNothing) {
+  const std::vector<uint8_t> whole = EncodeJournal(Battle());
+  ChangeSet outside;
+  outside.ReplaceFile("../escaped", "x");
+  ChangeSet hidden;
+  hidden.RemoveFile("MAIL/../player.dat");
+  std::vector<std::vector<uint8_t>> bad = {EncodeJournal(outside), EncodeJournal(hidden)};
+  for (size_t cut : {size_t{1}, size_t{8}, size_t{20}, whole.size() / 2, whole.size() - 1})
+    bad.emplace_back(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut));
+  bad.push_back(whole);
+  bad.back()[whole.size() / 2] ^= 0x20;
+  const std::string before = dir.Read("player.dat");
+  for (size_t i = 0; i < bad.size(); ++i) {
+    SCOPED_TRACE(i);
+    dir.WriteBytes("player.jnl", bad[i]);
+    SharedFile players = OpenPlayers();
+    EXPECT_FALSE(RecoverChanges(players, dir.path(), {}, clock));
+    players.Close();
+    EXPECT_EQ(dir.Read("player.dat"), before);
+    EXPECT_FALSE(dir.Exists("MAIL/m2.dat"));
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "escaped"));
+    EXPECT_EQ(dir.Read("player.jnl"), "");
+  }
+}
+
+TEST(RecordStraddlesPage, EveryThirtySecondRecordOrSoLiesAcrossTwoPages) {
+  int straddling = 0;
+  // 4096 records fill 129 pages exactly; each inner page edge cuts one.
+  for (int n = 1; n <= 4096; ++n) straddling += RecordStraddlesPage(n) ? 1 : 0;
+  EXPECT_EQ(straddling, 128);
+  EXPECT_FALSE(RecordStraddlesPage(1));
+  EXPECT_TRUE(RecordStraddlesPage(32));  // bytes 3999 to 4127
+  EXPECT_FALSE(RecordStraddlesPage(33));
+}
+
+}  // namespace
+}  // namespace soe::test
