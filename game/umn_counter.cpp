@@ -43,10 +43,14 @@ int16_t TakeNextPlayerNumber(const std::filesystem::path& gameDir, const ShareRe
   if (!number) throw RunTimeError(err::kInputPastEnd, 0, kCounterFileName);
   if (*number == INT16_MAX) throw RunTimeError(err::kOverflow, 0, kCounterFileName);
   const std::string next = EncodeCounter(static_cast<int16_t>(*number + 1));
-  // Replaced while the old file is still locked: a node waiting for it
-  // finds the new file at the path and opens that one.
-  ReplaceFileContents(
-      path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(next.data()), next.size()));
+  // Rewritten in place under its lock and synced before the number is
+  // used: the file is never renamed over while locked (which NFS does not
+  // keep), and the new text, never shorter than the old, goes out in one
+  // write within the first sector.
+  counter.WriteAt(
+      0, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(next.data()), next.size()));
+  counter.Truncate(static_cast<int64_t>(next.size()));
+  counter.SyncData();
   counter.Close();
   return *number;
 }

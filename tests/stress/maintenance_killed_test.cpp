@@ -1,7 +1,9 @@
 // The nightly pass killed at every step: a child process runs it under
 // ptrace and is killed (SIGKILL) at the entry of its first system call,
 // then of its second, and so on until it runs to its end. Whatever the
-// step, "player.dat" is the old file or the complete new one.
+// step, "player.dat" as the next process to lock it sees it (completing
+// what the journal holds) is the old file or the complete new one, and the
+// retired player's mailbox is gone exactly when the new file is in place.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -10,6 +12,7 @@
 
 #include <fstream>
 
+#include "game/records/change_journal.h"
 #include "maint/daily_maintenance.h"
 #include "tests/stress/game_files.h"
 #include "tests/support/session_harness.h"
@@ -47,6 +50,17 @@ void Restore(const fs::path& gameDir, const std::string& playerFile, const std::
     if (entry.is_regular_file()) fs::remove(entry.path());
   std::ofstream(gameDir / kPlayerFileName, std::ios::binary) << playerFile;
   std::ofstream(MailboxPath(gameDir, 6), std::ios::binary) << mailbox;
+}
+
+// "player.dat" as the next process to take its lock finds it.
+std::string PlayerFileAsNextSeen(const fs::path& gameDir) {
+  test::TestClock clock;
+  SharedFile file =
+      SharedFile::Open(gameDir / kPlayerFileName, SharedFile::Mode::kReadWrite,
+                       SharedFile::Lock::kExclusive, SharedFile::Create::kYes, {}, clock);
+  RecoverChanges(file, gameDir, {}, clock);
+  file.Close();
+  return ReadFileText(gameDir / kPlayerFileName);
 }
 
 void RunPass(const fs::path& gameDir) {
@@ -114,8 +128,10 @@ TEST(MaintenanceKilled, AtEveryStepLeavesTheOldOrTheWholeNewPlayerFile) {
     const Traced traced = RunPassKilledAt(gameDir, stopAt);
     if (traced == Traced::kNoTrace) GTEST_SKIP() << "ptrace is not allowed here";
     ASSERT_TRUE(fs::exists(gameDir / kPlayerFileName)) << "killed at system call " << stopAt;
-    const std::string now = ReadFileText(gameDir / kPlayerFileName);
+    const std::string now = PlayerFileAsNextSeen(gameDir);
     EXPECT_TRUE(now == before || now == after) << "killed at system call " << stopAt;
+    EXPECT_EQ(fs::exists(MailboxPath(gameDir, 6)), now == before)
+        << "killed at system call " << stopAt;
     if (traced == Traced::kFinished) {
       EXPECT_EQ(now, after);
       break;
