@@ -222,6 +222,26 @@ void ClearJournal(SharedFile& journal) {
   journal.Close();
 }
 
+// Messages for one mailbox become one append: a second descriptor of a
+// file this process holds locked would be refused by its own lock (and on
+// NFS, closing it would drop the lock).
+std::vector<ChangeSet::Entry> MergeAppends(const std::vector<ChangeSet::Entry>& entries) {
+  std::vector<ChangeSet::Entry> merged;
+  for (const auto& e : entries) {
+    if (e.kind == Kind::kAppend) {
+      const auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& m) {
+        return m.kind == Kind::kAppend && m.file == e.file;
+      });
+      if (same != merged.end()) {
+        same->bytes.insert(same->bytes.end(), e.bytes.begin(), e.bytes.end());
+        continue;
+      }
+    }
+    merged.push_back(e);
+  }
+  return merged;
+}
+
 }  // namespace
 
 void ChangeSet::WriteRecord(int number, const PlayerRecordBytes& bytes) {
@@ -356,7 +376,7 @@ void CommitChanges(SharedFile& playerFile, const fs::path& gameDir, const Change
       throw RunTimeError(err::kBadFileName, 0, e.file.string());
   // The mailboxes stay locked from the measure of their length to the
   // append, so that no other message slips in between.
-  std::vector<ChangeSet::Entry> entries = changes.Entries();
+  std::vector<ChangeSet::Entry> entries = MergeAppends(changes.Entries());
   Applied applied;
   std::vector<std::pair<size_t, SharedFile>> boxes;
   for (size_t i = 0; i < entries.size(); ++i) {
