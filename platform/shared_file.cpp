@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/ascii.h"
+#include "platform/directory_entries.h"
 #include "platform/posix_io.h"
 #include "platform/run_time_error.h"
 #include "platform/sibling_temp_files.h"
@@ -169,19 +170,6 @@ bool AsciiEqualIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-void SyncDirectory(const fs::path& dir) {
-  const int fd =
-      RetryOnInterrupt([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) ThrowErrno(errno, dir.string());
-  const int synced = RetryOnInterrupt([&] { return ::fsync(fd); });
-  const int syncErrno = errno;
-  int owned = fd;
-  posix::CloseQuietly(owned);
-  // A file system that cannot sync a directory (EINVAL) keeps its names by
-  // other means; every other failure is a disk error.
-  if (synced != 0 && syncErrno != EINVAL) ThrowErrno(syncErrno, dir.string());
-}
 
 std::optional<SharedFile::Identity> IdentityAt(const fs::path& path) {
   struct stat st {};

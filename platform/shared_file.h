@@ -91,10 +91,6 @@ void ReplaceFileContents(const std::filesystem::path& path, std::span<const uint
 // nullopt when there is none.
 std::optional<SharedFile::Identity> IdentityAt(const std::filesystem::path& path);
 
-// Flushes the names in `dir` (a rename, a new or removed file) to the disk;
-// throws RunTimeError when it cannot.
-void SyncDirectory(const std::filesystem::path& dir);
-
 // Removes `path` and syncs its directory, so that the file cannot come back
 // after a power loss. False when there was nothing to remove.
 bool RemoveFileDurably(const std::filesystem::path& path);

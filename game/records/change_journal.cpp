@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "game/records/mailbox.h"
+#include "platform/directory_entries.h"
 #include "platform/run_time_error.h"
 
 namespace soe {
