@@ -137,6 +137,11 @@ void DoorSession::RedrawStatusOnMark() {
 }
 
 void DoorSession::EraseTyped(InputCall& call) {
+  // Silent input was never shown: erasing on screen would eat the prompt.
+  if (call.echo != 1) {
+    if (!inputResult.empty()) inputResult.pop_back();
+    return;
+  }
   if (!inputResult.empty()) {
     if (user.localDisplay == -1) EraseLocalCellBeforeCursor();
     SendToCaller("\b \b");

@@ -80,6 +80,25 @@ TEST_F(InputTest, BackspaceAndDeleteEraseTheLastCharacter) {
   EXPECT_EQ(Count(sent(), '\b'), 4u);
 }
 
+// Silent input shows nothing, so its backspace erases nothing on either
+// screen: the prompt before it stays whole (also the "Press <ENTER>" pause
+// after a chat or a shell, which takes its keys silently).
+TEST_F(InputTest, BackspaceInSilentInputLeavesThePromptAlone) {
+  door.DoorPrint("Pass:", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  const size_t before = sent().size();
+  h.caller.Type("ab\b\b\bc\r");
+  door.DoorInput(10, 0, 7, 0, 0, "", 0, 0, 0, 0, 0);
+  EXPECT_EQ(door.inputResult, "c");
+  EXPECT_EQ(sent().find('\b', before), std::string::npos);
+  for (const LocalScreen* screen : {&callerScreen(), &localScreen()})
+    EXPECT_EQ(Cells(*screen, 5, 1, 6), "Pass: ");
+
+  std::string pause;
+  h.caller.Type("xy\b\b\b").Do([&] { pause = callerScreen().RowText(23); }).Type("\r");
+  door.WaitEnter();
+  EXPECT_NE(pause.find(" Press <ENTER> to Continue "), std::string::npos) << pause;
+}
+
 TEST_F(InputTest, KeysThatAreNotCharactersAreIgnored) {
   h.caller.Type("\xe9\x01\t\x80z");
   HotKey(door);
