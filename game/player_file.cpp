@@ -86,6 +86,13 @@ void ForEachRecord(const SharedFile& file, int count, Visit&& visit) {
   });
 }
 
+// The player file of an operation that needs it open; using it closed is
+// the run-time error of a file number that names no open file.
+const SharedFile& Opened(const std::optional<SharedFile>& file) {
+  if (!file) throw RunTimeError(err::kBadFileNumber, 0, kPlayerFileName);
+  return *file;
+}
+
 }  // namespace
 
 // Whoever takes the lock first completes a change that a killed node left
@@ -169,11 +176,11 @@ void Game::ReloadCurrentPlayer() {
 }
 
 void Game::ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>& visit) const {
-  ForEachRecord(*playerFile_, PlayerCount(), visit);
+  ForEachRecord(Opened(playerFile_), PlayerCount(), visit);
 }
 
 void Game::ScanPlayerBlocks(const std::function<bool(int, std::span<const uint8_t>)>& visit) const {
-  ForEachBlock(*playerFile_, PlayerCount(), visit);
+  ForEachBlock(Opened(playerFile_), PlayerCount(), visit);
 }
 
 std::vector<PlayerRecord> Game::ReadAllPlayers() const {
@@ -194,7 +201,7 @@ bool Game::FindPlayer(std::string_view userName) {
   std::optional<PlayerRecord> found;
   int foundAt = 0;
   OpenPlayerFile();
-  ForEachRecord(*playerFile_, PlayerCount(), [&](int n, std::span<const uint8_t> bytes) {
+  ForEachRecord(Opened(playerFile_), PlayerCount(), [&](int n, std::span<const uint8_t> bytes) {
     if (!UserNameEquals(bytes, wanted)) return true;
     PlayerRecord candidate = PlayerRecord::Decode(bytes);
     if (candidate.IsDeleted()) return true;
@@ -219,7 +226,7 @@ bool Game::AliasTaken(std::string_view alias) {
   if (wanted == kDeletedName) return true;
   bool taken = false;
   OpenPlayerFile();
-  ForEachRecord(*playerFile_, PlayerCount(), [&](int, std::span<const uint8_t> bytes) {
+  ForEachRecord(Opened(playerFile_), PlayerCount(), [&](int, std::span<const uint8_t> bytes) {
     taken = NormalizedName(PlayerRecordView(bytes).AliasField()) == wanted;
     return !taken;
   });

@@ -39,6 +39,21 @@ TEST_F(PlayerFileTest, WritingBeyondTheRecordAfterTheLastIsBadRecordNumber) {
   EXPECT_EQ(s.Read(kPlayerFileName).size(), 2 * kPlayerRecordSize);
 }
 
+// An operation on the file while it is closed is the run-time error of a
+// file number that names no open file, never a read through nothing.
+TEST_F(PlayerFileTest, UsingTheClosedFileIsBadFileNumber) {
+  s.WritePlayers({Character("Ann", "Ann", 1)});
+  const std::vector<std::pair<std::string, std::function<void()>>> uses = {
+      {"scan", [&] { game.ScanPlayers([](int, std::span<const uint8_t>) { return true; }); }},
+      {"scan blocks",
+       [&] { game.ScanPlayerBlocks([](int, std::span<const uint8_t>) { return true; }); }},
+      {"read all", [&] { game.ReadAllPlayers(); }},
+      {"read", [&] { game.ReadPlayer(1); }},
+      {"write", [&] { game.WritePlayer(1); }},
+  };
+  for (const auto& [name, use] : uses) EXPECT_EQ(ErrorNumberOf(use), 52) << name;
+}
+
 // The bytes of an incomplete last record are not a record; the next one
 // is written over them.
 TEST_F(PlayerFileTest, PartialLastRecordIsInvisibleAndOverwrittenByTheNextAppend) {
