@@ -59,7 +59,6 @@ class DoorSession {
   void DoorStartup(const std::vector<std::string>& args);
   void DetectGraphics();
   [[noreturn]] void DoorExit(std::string_view mode);
-  static void DosVersion(int& major, int& minor);
   void SetShareRetry(int retries, int delay);
 
   // --- output ----------------------------------------------------------

@@ -42,35 +42,13 @@ std::ostream& DoorSession::Diagnostics() const {
   return platform_.diagnostics != nullptr ? *platform_.diagnostics : std::cerr;
 }
 
-void DoorSession::DosVersion(int& major, int& minor) {
-  // There is no DOS to ask; the version reported is one every check of the
-  // door accepts.
-  major = 5;
-  minor = 0;
-}
-
 void DoorSession::SetShareRetry(int retries, int delay) {
-  int major = 0, minor = 0;
-  DosVersion(major, minor);
-  if (major == 0) major = 1;
-  if (major * 100 + minor < 310) return;
   shareRetry.retries = std::max(0, retries);
   shareRetry.pauseSeconds = std::max(0, delay) / kTicksPerSecond;
 }
 
 void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   HangupSignals::Install();
-  int major = 0, minor = 0;
-  DosVersion(major, minor);
-  if (major == 0) major = 1;
-  if (major < 3) {
-    screen_.Clear(Attribute{});
-    screen_.Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n\r\n");
-    PresentLocal();
-    clock().Sleep(3);
-    DoorExit("N");
-  }
-
   sysopTimeAdjust = 0;
   doorStartMinute = static_cast<int16_t>(clock().Now().MinuteOfDay());
   doorStartMonotonic_ = MonotonicNow();

@@ -99,9 +99,8 @@ class Game {
   void AnyKeyPause();
   static std::string FormatThousands(std::string_view number);
   // The yes/no pattern: prints `question` at the print settings, reads the
-  // key right after it; repeats until Y or N (or Enter when `defaultYes`
-  // is set, which counts as yes). Runs QuitGame on an empty answer after a
-  // carrier loss. Returns true for yes.
+  // key right after it; repeats until Y or N, or Enter when there is a
+  // `defaultAnswer`, which Enter then gives. Returns true for yes.
   bool AskYesNo(std::string_view question, std::optional<bool> defaultAnswer);
   // The answer of the last prompt, upper-cased.
   std::string AnswerUpper() const;

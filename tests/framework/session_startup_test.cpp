@@ -312,9 +312,6 @@ TEST(StartupTest, ShareRetryIsSet) {
   h.door->SetShareRetry(50, 2);
   EXPECT_EQ(h.door->shareRetry.retries, 50);
   EXPECT_NEAR(h.door->shareRetry.pauseSeconds, 2 / 18.2, 1e-9);
-  int major = 0, minor = 0;
-  DoorSession::DosVersion(major, minor);
-  EXPECT_GE(major * 100 + minor, 310);
 }
 
 // --- start-ups that cannot go on ------------------------------------------
