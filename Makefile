@@ -71,6 +71,7 @@ fuzz: fuzz-build
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 DOCDIR ?= $(PREFIX)/share/doc/sagas-of-eld
+MANDIR ?= $(PREFIX)/share/man
 
 install: configure
 	@test "$(origin GAMEDIR)" != file || \
@@ -81,6 +82,11 @@ install: configure
 	  if [ -x "$(BUILD)/bin/$$p" ]; then install -m 755 "$(BUILD)/bin/$$p" "$(DESTDIR)$(BINDIR)/" || exit 1; fi; \
 	done
 	install -m 644 docs/SYSOP.md README.md "$(DESTDIR)$(DOCDIR)/"
+	for page in docs/man/*.[0-9]; do \
+	  section=$${page##*.}; \
+	  install -d "$(DESTDIR)$(MANDIR)/man$$section" && \
+	  install -m 644 "$$page" "$(DESTDIR)$(MANDIR)/man$$section/" || exit 1; \
+	done
 	install -d "$(DESTDIR)$(GAMEDIR)" "$(DESTDIR)$(GAMEDIR)/ANSI" "$(DESTDIR)$(GAMEDIR)/MAIL"
 	install -m 644 assets/ANSI/*.ans "$(DESTDIR)$(GAMEDIR)/ANSI/"
 	install -m 644 assets/install-xtrn.ini "$(DESTDIR)$(GAMEDIR)/"

@@ -30,6 +30,13 @@ for program in soe soemaint; do
 done
 if [ -x "$build_dir/bin/soewatch" ]; then check "soewatch is installed" test -x "$prefix/bin/soewatch"; fi
 check "the sysop guide is installed" test -f "$prefix/share/doc/sagas-of-eld/SYSOP.md"
+for page in man6/soe.6 man8/soemaint.8 man1/soewatch.1; do
+  check "the manual page $page is installed" cmp -s "$prefix/share/man/$page" "$source_dir/docs/man/${page#*/}"
+done
+if command -v man >/dev/null; then
+  check "man finds the installed soemaint(8)" bash -c \
+    'MANPATH="$1/share/man" MANWIDTH=80 man 8 soemaint 2>/dev/null | grep -q "soemaint /W"' _ "$prefix"
+fi
 check "a screen directory" test -f "$game/ANSI/main.ans"
 check "every screen" test "$(ls "$game/ANSI" | wc -l)" -eq "$(ls "$source_dir/assets/ANSI" | wc -l)"
 check "an empty MAIL directory" test -d "$game/MAIL"
