@@ -2,6 +2,7 @@
 // echoed, edited and wrapped, while the call is supervised between keys.
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,13 @@ void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int a
   DoorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
   call.startCol = cursorCol;  // typing starts where the prompt left the cursor
 
-  // One pass per key or per second: between passes the door sleeps until
-  // input comes or the next second begins.
+  // One pass per key or per thing due: between passes the door sleeps
+  // until input comes or the call needs looking at.
+  const double callDue = call.waitLimit != 0 ? call.start + static_cast<double>(call.waitLimit) + 1
+                                             : std::numeric_limits<double>::infinity();
   while (!InputPass(call)) {
     PresentLocal();
-    WaitForInputOrSecond();
+    WaitForInputOrDue(callDue);
   }
 }
 

@@ -186,7 +186,13 @@ class DoorSession {
   void OpenCallerLink();
   void CloseCallerLink();
   bool PollCarrier();
-  void WaitForInputOrSecond();
+  // Sleeps until input comes or the next thing the call must do is due
+  // (wait_schedule.cpp); `callDue` is the input call's own limit on the
+  // monotonic clock (infinity for none).
+  void WaitForInputOrDue(double callDue);
+  double SecondsUntilDue(double callDue);
+  double TimeRunsOutAt();
+  void AnchorTimeAccounts();
   double MonotonicNow() const { return platform_.clock.Monotonic(); }
 
   // Start-up and exit (startup.cpp, door_exit.cpp, error_handler.cpp).

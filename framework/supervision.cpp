@@ -21,8 +21,6 @@ constexpr int kSecondsPerDay = 86400;
 constexpr int kMinutesPerDay = 1440;
 constexpr int kDefaultTimeout = 300;
 constexpr int kShortestTimeout = 60;
-// Wake just past the whole second, so that the next pass sees it.
-constexpr double kWakeMargin = 0.001;
 
 // "Keyboard timeout after 4.0 minutes . . .": whole minutes, then the
 // remaining seconds as hundredths of a minute.
@@ -108,18 +106,22 @@ void DoorSession::RecheckCarrier(long long idle) {
   }
 }
 
+void DoorSession::AnchorTimeAccounts() {
+  if (accountsStartMinute_ == doorStartMinute && accountsStartMonotonic_ == doorStartMonotonic_)
+    return;
+  // Minutes in the door count the minute marks passed since the start
+  // minute began, as the wall clock shows them, but on the monotonic
+  // clock: find where that minute began once.
+  double sinceStartMinute = platform_.clock.Now().SecondsOfDay() - doorStartMinute * 60.0;
+  if (sinceStartMinute < 0) sinceStartMinute += kSecondsPerDay;
+  accountsAnchor_ = MonotonicNow() - sinceStartMinute;
+  accountsStartMinute_ = doorStartMinute;
+  accountsStartMonotonic_ = doorStartMonotonic_;
+}
+
 void DoorSession::UpdateTimeAccounts() {
   const double now = MonotonicNow();
-  if (accountsStartMinute_ != doorStartMinute || accountsStartMonotonic_ != doorStartMonotonic_) {
-    // Minutes in the door count the minute marks passed since the start
-    // minute began, as the wall clock shows them, but on the monotonic
-    // clock: find where that minute began once.
-    double sinceStartMinute = platform_.clock.Now().SecondsOfDay() - doorStartMinute * 60.0;
-    if (sinceStartMinute < 0) sinceStartMinute += kSecondsPerDay;
-    accountsAnchor_ = now - sinceStartMinute;
-    accountsStartMinute_ = doorStartMinute;
-    accountsStartMonotonic_ = doorStartMonotonic_;
-  }
+  AnchorTimeAccounts();
   const long long minutesInDoor = static_cast<long long>(std::floor((now - accountsAnchor_) / 60));
   long long usedBeforeDoor = static_cast<long long>(doorStartMinute) - user.logonMinute;
   if (usedBeforeDoor < 0) usedBeforeDoor += kMinutesPerDay;
@@ -158,17 +160,6 @@ void DoorSession::StartShutdown(CallEnd cause) {
 bool DoorSession::PollCarrier() {
   // SIGHUP and SIGTERM are the hang-up of a line the door cannot see.
   return (link_ != nullptr && link_->SerialCarrierLost()) || HangupSignals::Received();
-}
-
-void DoorSession::WaitForInputOrSecond() {
-  const WallTime now = platform_.clock.Now();
-  const double untilNextSecond = 1.0 - now.nanosecond / 1e9 + kWakeMargin;
-  std::array<InputSource*, 2> sources{};
-  size_t count = 0;
-  if (user.localMode == 0 && link_ != nullptr) sources[count++] = link_.get();
-  sources[count++] = &platform_.console;
-  platform_.clock.WaitForInput(std::span<InputSource* const>(sources.data(), count),
-                               untilNextSecond);
 }
 
 }  // namespace soe

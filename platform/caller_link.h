@@ -2,6 +2,7 @@
 // The line to the caller: a serial device, the standard input/output the
 // BBS handed over, an inherited socket (with telnet), or a test script.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ class CallerLink : public InputSource {
   virtual void SerialClose() = 0;
   // Seconds without output progress after which the caller counts as gone.
   virtual void SetSendStallLimit(double seconds) = 0;
+  // How often a waiting door must look at the carrier: for a line whose
+  // hang-up no descriptor shows (a modem's carrier detect). Other lines
+  // wake the door through their descriptor.
+  virtual double CarrierCheckSeconds() const { return std::numeric_limits<double>::infinity(); }
 };
 
 // What the start-up asks for; the factory picks the kind.

@@ -22,6 +22,11 @@ class SerialLink : public FdLink {
   // Takes over a duplicate of an inherited terminal descriptor.
   static std::unique_ptr<SerialLink> OverDescriptor(int fd, Clock& clock);
 
+  // Carrier detect is read, not signalled: a waiting door looks each second.
+  double CarrierCheckSeconds() const override {
+    return hasModemLines_ ? 1.0 : FdLink::CarrierCheckSeconds();
+  }
+
  private:
   SerialLink(Clock& clock, int fd) : FdLink(clock, fd, fd) {}
   void PrepareLine();

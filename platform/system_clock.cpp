@@ -1,6 +1,7 @@
 #include "platform/system_clock.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 
 #include <cerrno>
@@ -59,8 +60,17 @@ void SystemClock::WaitForInput(std::span<InputSource* const> sources, double sec
   std::vector<pollfd> fds;
   for (int fd : descriptors) fds.push_back({fd, POLLIN, 0});
   const timespec timeout = ToTimespec(seconds);
+  // A waiting door may sleep for minutes: a hang-up signal that comes
+  // between its last look and the wait must still end the wait at once.
+  // The signals are held until ppoll lets them in atomically.
+  sigset_t hangups, before;
+  sigemptyset(&hangups);
+  sigaddset(&hangups, SIGHUP);
+  sigaddset(&hangups, SIGTERM);
+  sigprocmask(SIG_BLOCK, &hangups, &before);
   // One wait; EINTR (a signal) simply returns to the caller's checks.
-  ppoll(fds.data(), fds.size(), &timeout, nullptr);
+  if (!HangupSignals::Received()) ppoll(fds.data(), fds.size(), &timeout, &before);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace soe

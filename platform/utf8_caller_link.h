@@ -33,6 +33,7 @@ class Utf8CallerLink final : public CallerLink {
   void SerialPurgeInput() override { inner_->SerialPurgeInput(); }
   void SerialClose() override { inner_->SerialClose(); }
   void SetSendStallLimit(double seconds) override { inner_->SetSendStallLimit(seconds); }
+  double CarrierCheckSeconds() const override { return inner_->CarrierCheckSeconds(); }
 
   int PollDescriptor() const override { return inner_->PollDescriptor(); }
   void AppendPollDescriptors(std::vector<int>& descriptors) const override {

@@ -246,12 +246,13 @@ TEST_F(InputTest, WaitLimitGivesUpWithMinusOneAndNoLineEnd) {
   EXPECT_EQ(sent().find("\r\n"), std::string::npos);
 }
 
-TEST_F(InputTest, WaitingSleepsUntilTheNextSecondInsteadOfPolling) {
+TEST_F(InputTest, WaitingSleepsUntilSomethingIsDueInsteadOfPolling) {
   door.DoorInput(1, 30, 7, 0, 1, "", 0, 0, 5, 1, 0);
   EXPECT_EQ(door.inputResult, "-1");
-  // One pass, and one drawing of the local screen, per second.
-  EXPECT_GE(h.console.presents(), 30);
-  EXPECT_LE(h.console.presents(), 33);
+  EXPECT_NEAR(Elapsed(), 31, 0.01);
+  // Drawn after the first pass and after the status line's mark of
+  // 10:00:30; the pass at the limit ends the input. Nothing in between.
+  EXPECT_EQ(h.console.presents(), 2);
 }
 
 TEST_F(InputTest, TheStatusLineIsRedrawnAtThirtySecondMarks) {

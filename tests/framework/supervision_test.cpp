@@ -50,6 +50,34 @@ TEST(KeyboardTimeoutTest, TimesOutOneSecondPastTheLimitWithABell) {
   }
 }
 
+// An idle caller's door wakes only when something is due: the keyboard
+// time-out, the minute the time runs out, the status line's marks while a
+// console shows them.
+TEST(IdleWaitTest, TheDoorWakesOnlyWhenSomethingIsDue) {
+  struct Case {
+    const char* what;
+    bool consoleShown;
+    int16_t minutesLeft;
+    double endsAt;
+    std::string text;
+    int waits;
+  };
+  const std::vector<Case> cases = {
+      {"timeout, nobody watching", false, 60, 241, "Keyboard timeout after 4.0 minutes", 1},
+      {"time used up, nobody watching", false, 3, 120, "Sorry, but your time has expired!", 2},
+      // The marks of 10:00:30 ... 10:04:00, then the time-out.
+      {"timeout, console shown", true, 60, 241, "Keyboard timeout after 4.0 minutes", 9},
+  };
+  for (const Case& c : cases) {
+    IoSession s;
+    s.h.console.SetAttached(c.consoleShown);
+    s.door.user.minutesLeft = c.minutesLeft;
+    EXPECT_EQ(s.RunToExit([&] { Line(s.door); }), 0) << c.what;
+    EXPECT_NEAR(s.SentAt(c.text), c.endsAt, 0.01) << c.what;
+    EXPECT_EQ(s.h.caller.waits(), c.waits) << c.what;
+  }
+}
+
 TEST_F(SupervisionTest, ACallerIdleFromBeforeMidnightIsTimedOutAfterIt) {
   h.clock.SetWall({2026, 3, 14, 23, 58, 0, 0});
   door.doorStartMinute = 23 * 60 + 58;

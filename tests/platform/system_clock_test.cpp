@@ -1,12 +1,13 @@
 #include "platform/system_clock.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "platform/signals.h"
 #include "platform/system_random.h"
 #include "tests/support/test_clock.h"
 
@@ -44,6 +45,21 @@ TEST(SystemClock, WaitForInputReturnsOnBufferedOrReadyInput) {
   start = clock.Monotonic();
   clock.WaitForInput(sources, 30);
   EXPECT_LT(clock.Monotonic() - start, 5);
+}
+
+// A hang-up that came after the door's last look, just before it waits,
+// ends the wait at once rather than after minutes of sleep.
+TEST(SystemClock, AHangUpSignalBeforeTheWaitEndsItAtOnce) {
+  HangupSignals::Install();
+  HangupSignals::ResetForTest();
+  SystemClock clock;
+  PipeSource idle;
+  InputSource* sources[] = {&idle};
+  raise(SIGHUP);
+  const double start = clock.Monotonic();
+  clock.WaitForInput(sources, 30);
+  EXPECT_LT(clock.Monotonic() - start, 5);
+  HangupSignals::ResetForTest();
 }
 
 TEST(SystemClock, WallTimeIsLocalTimeWithNanoseconds) {

@@ -17,6 +17,7 @@ class ScriptedConsole : public ConsoleTerminal {
   ScriptedConsole& PressText(std::string_view text, double pauseSeconds = 0);
 
   bool Attached() const override { return attached_; }
+  void SetAttached(bool attached) { attached_ = attached; }
   int ReadKey() override;
   void FlushKeys() override { arrived_.clear(); }
   void Present(const LocalScreen&) override { ++presents_; }

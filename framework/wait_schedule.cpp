@@ -1,0 +1,66 @@
+// When a waiting door must next look at the call: the keyboard time-out,
+// the minute the caller's time runs out, the input call's own limit, the
+// status line's 30-second mark while someone can see it, and a line whose
+// hang-up only shows when asked. Between these it sleeps on its
+// descriptors alone, so an idle caller costs nothing.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "framework/door_session.h"
+
+namespace soe {
+namespace {
+
+constexpr double kStatusInterval = 30;
+// Wake just past the moment, so that the next pass sees it.
+constexpr double kWakeMargin = 0.001;
+
+double SecondsToNextStatusMark(const WallTime& now) {
+  const double ofDay = now.SecondsOfDay();
+  return (std::floor(ofDay / kStatusInterval) + 1) * kStatusInterval - ofDay;
+}
+
+}  // namespace
+
+double DoorSession::TimeRunsOutAt() {
+  const double now = MonotonicNow();
+  if (minutesLeftNow < 2) return now;
+  // The accounts say "time expired" from the minute mark at which fewer
+  // than two minutes are left.
+  AnchorTimeAccounts();
+  const double at =
+      accountsAnchor_ + 60.0 * (static_cast<double>(user.minutesLeft) - sysopTimeAdjust - 1);
+  if (at > now) return at;
+  // That mark has passed without a redraw of the status line to count it.
+  UpdateTimeAccounts();
+  return now;
+}
+
+double DoorSession::SecondsUntilDue(double callDue) {
+  const double now = MonotonicNow();
+  double due = callDue;
+  // CheckIdle ends the call once the idle whole seconds exceed the limit.
+  if (lastActivityMonotonic_ > 0)
+    due = std::min(due, lastActivityMonotonic_ + EffectiveKeyboardTimeout() + 1);
+  due = std::min(due, TimeRunsOutAt());
+  if (platform_.console.Attached())
+    due = std::min(due, now + SecondsToNextStatusMark(platform_.clock.Now()));
+  if (user.localMode == 0 && link_ != nullptr)
+    due = std::min(due, now + link_->CarrierCheckSeconds());
+  return std::max(0.0, due - now) + kWakeMargin;
+}
+
+void DoorSession::WaitForInputOrDue(double callDue) {
+  const double seconds = SecondsUntilDue(callDue);
+  std::array<InputSource*, 2> sources{};
+  size_t count = 0;
+  if (user.localMode == 0 && link_ != nullptr) sources[count++] = link_.get();
+  sources[count++] = &platform_.console;
+  platform_.clock.WaitForInput(std::span<InputSource* const>(sources.data(), count), seconds);
+}
+
+}  // namespace soe
