@@ -1,8 +1,9 @@
 #pragma once
-// Fields of the PCBoard family's fixed binary records, at byte offsets,
-// little-endian. Reads past the end of a record give blanks or 0; writes
-// never grow the record, and a value that does not fit its field is clamped
-// to the field's range (a level of -1 must not become 255).
+// Fields of the PCBoard family's fixed binary records, over the
+// little-endian codec of platform/little_endian.h. Reads past the end of a
+// record give blanks or 0; writes never grow the record, and a value that
+// does not fit its field is clamped to the field's range (a level of -1
+// must not become 255).
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,8 @@ constexpr char kNewCharacterDate[] = "01-01-1980";
 
 // The record's layout: each field's first byte; text widths beside them.
 constexpr size_t kUserName = 0, kUserNameWidth = PlayerRecordView::kUserNameWidth;
-constexpr size_t kAlias = PlayerRecordView::kAliasOffset, kAliasWidth = PlayerRecordView::kAliasWidth;
+constexpr size_t kAlias = PlayerRecordView::kAliasOffset,
+                 kAliasWidth = PlayerRecordView::kAliasWidth;
 constexpr size_t kPlayerNumber = PlayerRecordView::kPlayerNumberOffset;
 constexpr size_t kLastPlayed = 50, kLastPlayedWidth = 10;
 constexpr size_t kExperience = PlayerRecordView::kExperienceOffset;
@@ -31,35 +32,14 @@ constexpr size_t kOnline = PlayerRecordView::kOnlineOffset;
 constexpr size_t kDaysAbsent = 127;
 static_assert(kDaysAbsent + 2 == kPlayerRecordSize);
 
-void PutText(PlayerRecordBytes& out, size_t offset, size_t width, std::string_view text) {
-  for (size_t i = 0; i < width; ++i)
-    out[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{' '};
-}
-
-void PutInt16(PlayerRecordBytes& out, size_t offset, int16_t value) {
-  const auto u = static_cast<uint16_t>(value);
-  out[offset] = static_cast<uint8_t>(u & 0xFF);
-  out[offset + 1] = static_cast<uint8_t>(u >> 8);
-}
-
-void PutInt32(PlayerRecordBytes& out, size_t offset, int32_t value) {
-  const auto u = static_cast<uint32_t>(value);
-  for (size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
-}
+using le::Int16;
+using le::Int32;
+using le::PutInt16;
+using le::PutInt32;
+using le::PutText;
 
 std::string GetText(std::span<const uint8_t> in, size_t offset, size_t width) {
-  std::string text(reinterpret_cast<const char*>(in.data() + offset), width);
-  return TrimTrailingBlanks(text);
-}
-
-int16_t GetInt16(std::span<const uint8_t> in, size_t offset) {
-  return static_cast<int16_t>(static_cast<uint16_t>(in[offset] | (in[offset + 1] << 8)));
-}
-
-int32_t GetInt32(std::span<const uint8_t> in, size_t offset) {
-  uint32_t u = 0;
-  for (size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(in[offset + i]) << (8 * i);
-  return static_cast<int32_t>(u);
+  return TrimTrailingBlanks(le::Text(in, offset, width));
 }
 
 }  // namespace
@@ -102,25 +82,25 @@ PlayerRecord PlayerRecord::Decode(std::span<const uint8_t> in) {
   PlayerRecord r;
   r.UserName = GetText(in, kUserName, kUserNameWidth);
   r.Alias = GetText(in, kAlias, kAliasWidth);
-  r.PlayerNumber = GetInt16(in, kPlayerNumber);
+  r.PlayerNumber = Int16(in, kPlayerNumber);
   r.LastPlayed = GetText(in, kLastPlayed, kLastPlayedWidth);
-  r.Experience = GetInt32(in, kExperience);
-  r.Gold = GetInt32(in, kGold);
-  r.Level = GetInt16(in, kLevel);
+  r.Experience = Int32(in, kExperience);
+  r.Gold = Int32(in, kGold);
+  r.Level = Int16(in, kLevel);
   r.Dead = static_cast<char>(in[kDead]);
-  r.Health = GetInt16(in, kHealth);
+  r.Health = Int16(in, kHealth);
   r.Weapon = GetText(in, kWeapon, kWeaponWidth);
-  r.WeaponGrade = GetInt16(in, kWeaponGrade);
+  r.WeaponGrade = Int16(in, kWeaponGrade);
   r.Armor = GetText(in, kArmor, kArmorWidth);
-  r.ArmorGrade = GetInt16(in, kArmorGrade);
-  r.KnightBattles = GetInt16(in, kKnightBattles);
-  r.ArenaFights = GetInt16(in, kArenaFights);
+  r.ArmorGrade = Int16(in, kArmorGrade);
+  r.KnightBattles = Int16(in, kKnightBattles);
+  r.ArenaFights = Int16(in, kArenaFights);
   r.HadDrink = static_cast<char>(in[kHadDrink]);
   r.PlayedDice = static_cast<char>(in[kPlayedDice]);
   r.PlayedHiLo = static_cast<char>(in[kPlayedHiLo]);
-  r.GearBonus = GetInt16(in, kGearBonus);
+  r.GearBonus = Int16(in, kGearBonus);
   r.Online = static_cast<char>(in[kOnline]);
-  r.DaysAbsent = GetInt16(in, kDaysAbsent);
+  r.DaysAbsent = Int16(in, kDaysAbsent);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "platform/little_endian.h"
 
 namespace soe {
 
@@ -76,21 +77,15 @@ class PlayerRecordView {
   explicit PlayerRecordView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   std::string_view UserNameField() const { return Text(0, kUserNameWidth); }
   std::string_view AliasField() const { return Text(kAliasOffset, kAliasWidth); }
-  int16_t PlayerNumber() const { return static_cast<int16_t>(Unsigned(kPlayerNumberOffset, 2)); }
-  int32_t Experience() const { return static_cast<int32_t>(Unsigned(kExperienceOffset, 4)); }
-  int16_t Level() const { return static_cast<int16_t>(Unsigned(kLevelOffset, 2)); }
+  int16_t PlayerNumber() const { return le::Int16(bytes_, kPlayerNumberOffset); }
+  int32_t Experience() const { return le::Int32(bytes_, kExperienceOffset); }
+  int16_t Level() const { return le::Int16(bytes_, kLevelOffset); }
   char Dead() const { return static_cast<char>(bytes_[kDeadOffset]); }
   char Online() const { return static_cast<char>(bytes_[kOnlineOffset]); }
 
  private:
   std::string_view Text(size_t offset, size_t width) const {
-    return {reinterpret_cast<const char*>(bytes_.data()) + offset, width};
-  }
-  // A little-endian integer of `width` bytes.
-  uint32_t Unsigned(size_t offset, size_t width) const {
-    uint32_t u = 0;
-    for (size_t i = 0; i < width; ++i) u |= static_cast<uint32_t>(bytes_[offset + i]) << (8 * i);
-    return u;
+    return le::Text(bytes_, offset, width);
   }
   std::span<const uint8_t> bytes_;
 };
