@@ -118,5 +118,33 @@ TEST_F(SoemaintOnATerminal, TerminationSignalLeavesTheTerminalRestored) {
   ExpectTerminalRestored();
 }
 
+// The player editor on the real terminal: the arrow keys, a typed value
+// with a Backspace in it, Esc back out, and the record's bytes.
+TEST_F(SoemaintOnATerminal, PlayerEditorChangesGoldFromTheMenu) {
+  PlayerRecordBytes ann = Player(7, 2);
+  PutText(ann, kAliasAt, 18, "Lady Ann");
+  WritePlayers(game.dir, {Player(3, 1), ann});
+  const pid_t child = Start(game.dir.path(), {}, slave);
+  ASSERT_TRUE(ReadUntil(master, seen, "Quit Config")) << seen;
+  // Each step waits for what its keys draw anew.
+  const auto step = [&](std::string_view keys, std::string_view drawn) {
+    seen.clear();
+    Type(keys);
+    return ReadUntil(master, seen, drawn);
+  };
+  ASSERT_TRUE(step("\r", "Lady Ann")) << seen;                 // Future: the editor
+  ASSERT_TRUE(step("\x1b[B\r", "Played Hi/Lo")) << seen;       // the second player
+  ASSERT_TRUE(step("\r50009\x7f\r", "changed from")) << seen;  // 5000 after a Backspace
+  PutInt16(ann, 64, 5000);
+  ann[66] = ann[67] = 0;
+  EXPECT_EQ(PlayerFileBytes(game.dir), Concat({Player(3, 1), ann}));
+  // Lone Escs, told apart from a key's sequence by the pause after them.
+  ASSERT_TRUE(step("\x1b", "F find")) << seen;
+  ASSERT_TRUE(step("\x1b", "W: who is playing")) << seen;
+  ASSERT_TRUE(step("\x1b[A\r", "Thank you")) << seen;
+  EXPECT_EQ(WaitForExit(child), 0);
+  ExpectTerminalRestored();
+}
+
 }  // namespace
 }  // namespace soe::test
