@@ -35,8 +35,8 @@ bool Contains(std::string_view text, const std::string& wantedUpper) {
 }
 
 // One change of one player, from the lock to the commit. `change` gets
-// the file's bytes and the index of the player's record and rewrites them,
-// and adds what else changes with them.
+// the file's bytes and the index of the player's record, and puts what
+// changes into the change set.
 template <typename Change>
 EditResult EditUnderLock(const MaintContext& context, const PlayerKey& key, Change&& change) {
   SharedFile file = LockPlayerFile(context);
@@ -56,17 +56,15 @@ EditResult EditUnderLock(const MaintContext& context, const PlayerKey& key, Chan
   // the file is never renamed over while its lock is held.
   ChangeSet changes;
   change(bytes, *index, result, changes);
-  changes.ReplacePlayerFile(bytes);
   CommitChanges(file, context.gameDir, changes, context.retry, context.clock);
   file.Close();
   result.status = EditStatus::kDone;
   return result;
 }
 
-void PutRecord(std::vector<uint8_t>& bytes, size_t index, const PlayerRecord& record) {
-  const PlayerRecordBytes encoded = record.Encode();
-  std::copy(encoded.begin(), encoded.end(),
-            bytes.begin() + static_cast<std::ptrdiff_t>(index * kPlayerRecordSize));
+// The one record changes; the rest of the file is not written again.
+void PutRecord(ChangeSet& changes, size_t index, const PlayerRecord& record) {
+  changes.WriteRecord(static_cast<int>(index) + 1, record.Encode());
 }
 
 }  // namespace
@@ -109,10 +107,11 @@ std::optional<PlayerEntry> FindPlayerEntry(const MaintContext& context, const Pl
 EditResult ChangePlayer(const MaintContext& context, const PlayerKey& key,
                         std::span<const FieldChange> changes) {
   return EditUnderLock(
-      context, key, [&](std::vector<uint8_t>& bytes, size_t index, EditResult& result, ChangeSet&) {
+      context, key,
+      [&](std::vector<uint8_t>&, size_t index, EditResult& result, ChangeSet& changeSet) {
         result.after = result.before;
         for (const FieldChange& c : changes) c.field->set(result.after, c.value);
-        PutRecord(bytes, index, result.after);
+        PutRecord(changeSet, index, result.after);
       });
 }
 
@@ -125,10 +124,12 @@ EditResult RetirePlayer(const MaintContext& context, const PlayerKey& key) {
         if (const auto kept = Retire(result.before, anyoneOnline, mailboxes)) {
           result.after = *kept;
           result.keptAsDeleted = true;
-          PutRecord(bytes, index, *kept);
+          PutRecord(changes, index, *kept);
         } else {
+          // The records behind it move up, as in the nightly pass.
           const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(index * kPlayerRecordSize);
           bytes.erase(at, at + static_cast<std::ptrdiff_t>(kPlayerRecordSize));
+          changes.ReplacePlayerFile(std::move(bytes));
         }
       });
 }
