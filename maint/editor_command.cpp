@@ -55,8 +55,8 @@ void PrintList(const MaintContext& context, const std::string& find, std::ostrea
     const size_t width = std::min<size_t>(r.Alias.size(), 18);
     out << std::setw(5) << r.PlayerNumber << "  " << Shown(r.Alias) << std::string(18 - width, ' ')
         << std::setw(7) << r.Level << std::setw(12) << r.Experience << std::setw(12) << r.Gold
-        << std::setw(8) << r.Health << "  " << r.Dead << (p.inGame ? "     in the game" : "")
-        << '\n';
+        << std::setw(8) << r.Health << "  " << Shown({&r.Dead, 1})
+        << (p.inGame ? "     in the game" : "") << '\n';
   }
 }
 
@@ -74,11 +74,11 @@ void PrintRecord(const PlayerEntry& p, std::ostream& out) {
   PrintLine(out, "in the game", p.inGame ? "yes" : "no");
   PrintLine(out, "last played", Shown(r.LastPlayed));
   for (const EditableField& field : EditableFields())
-    PrintLine(out, field.name, FieldValueText(field, r), FieldLimitsText(field));
+    PrintLine(out, field.name, Shown(FieldValueText(field, r)), FieldLimitsText(field));
   PrintLine(out, "weapon", Shown(r.Weapon) + ", grade " + std::to_string(r.WeaponGrade));
   PrintLine(out, "armor", Shown(r.Armor) + ", grade " + std::to_string(r.ArmorGrade));
   PrintLine(out, "gear bonus", std::to_string(r.GearBonus));
-  PrintLine(out, "online flag", std::string(1, r.Online));
+  PrintLine(out, "online flag", Shown({&r.Online, 1}));
   PrintLine(out, "days absent", std::to_string(r.DaysAbsent));
 }
 
@@ -116,8 +116,8 @@ void Change(const MaintContext& context, const PlayerKey& key,
   out << Shown(result.after.Alias) << ":";
   const char* separator = " ";
   for (const EditableField& field : EditableFields()) {
-    const std::string was = FieldValueText(field, result.before);
-    const std::string now = FieldValueText(field, result.after);
+    const std::string was = Shown(FieldValueText(field, result.before));
+    const std::string now = Shown(FieldValueText(field, result.after));
     if (was == now) continue;
     out << separator << field.name << ' ' << was << " -> " << now;
     separator = ", ";

@@ -225,11 +225,13 @@ TEST_F(SoemaintEditor, RetiringWhileSomeoneIsOnlineKeepsTheRecordAsDeleted) {
 TEST_F(SoemaintEditor, ListsFindsAndShowsPlayers) {
   auto players = ThreePlayers();
   players.push_back(Named(12, "Evil\x1b[2J", "MALLORY"));
+  PlayerRecordBytes& evil = players.back();
   for (auto& r : players) {
     PutInt16(r, kLevelAt, 2);
     PutInt32(r, kExperienceAt, 81000);
     PutInt32(r, kGoldAt, 1234);
   }
+  evil[kDeadAt] = evil[kOnlineAt] = evil[kDrinkAt] = '\x1b';
   WritePlayers(game.dir, players);
   LadyAnnPlaysOnNode(4);
   const std::string header =
@@ -245,7 +247,14 @@ TEST_F(SoemaintEditor, ListsFindsAndShowsPlayers) {
   // A caller's name reaches the sysop's terminal as glyphs, never as controls.
   const Outcome all = Run({"/L"});
   EXPECT_EQ(all.out.find('\x1b'), std::string::npos);
-  EXPECT_NE(all.out.find("   12  Evil\u2190[2J          " + numbers), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("   12  Evil\u2190[2J                2       81000        1234      57  "
+                         "\u2190"),
+            std::string::npos)
+      << all.out;
+  const Outcome evilShown = Run({"/E", "Evil\u2190[2J"});  // typed as the terminal shows it
+  EXPECT_EQ(evilShown.status, 0) << evilShown.err;
+  EXPECT_EQ(evilShown.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(evilShown.out.find("  drink         \u2190"), std::string::npos) << evilShown.out;
 
   const Outcome shown = Run({"/E", "sir lancelot"});
   EXPECT_EQ(shown.status, 0);
