@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <variant>
 
 #include "maint/console_keys.h"
 #include "maint/player_editor.h"
 #include "maint/screen_text.h"
 #include "maint/who_is_playing.h"
+#include "platform/run_time_error.h"
 
 namespace soe {
 
@@ -45,6 +48,26 @@ std::string ListLine(const PlayerEntry& p) {
 void ShowMessage(MaintOutput& output, int colour, const std::string& text) {
   BlankRow(output, kMessageRow);
   PutAt(output, kMessageRow, 3, colour, kBlack, text.substr(0, kScreenCols - 3));
+}
+
+// A file error of one step (player.dat held by a node past every retry, a
+// failing disk) is shown on the message row and the editor goes on; what a
+// commit that failed half-way left in the journal is completed by whoever
+// takes the file's lock next.
+template <typename Step>
+auto Attempt(MaintOutput& output, Step&& step, std::string* failure = nullptr)
+    -> std::optional<decltype(step())> {
+  std::string why;
+  try {
+    return step();
+  } catch (const RunTimeError& e) {
+    why = std::string("Not done: ") + e.what();
+  } catch (const std::filesystem::filesystem_error& e) {
+    why = "Not done: " + e.path1().string() + ": " + e.code().message();
+  }
+  ShowMessage(output, kLightRed, why);
+  if (failure) *failure = why;
+  return std::nullopt;
 }
 
 void DrawFrame(MaintOutput& output, const char* keys) {
@@ -132,8 +155,10 @@ class RecordScreen {
       return;
     }
     const FieldChange change{&field, std::get<int32_t>(value)};
-    const EditResult result = ChangePlayer(context_, Key(), std::span(&change, 1));
-    if (Refused(result)) return;
+    const auto attempt =
+        Attempt(output_, [&] { return ChangePlayer(context_, Key(), std::span(&change, 1)); });
+    if (!attempt || Refused(*attempt)) return;
+    const EditResult& result = *attempt;
     entry_.record = result.after;
     DrawField(selected_);
     ShowMessage(output_, kLightCyan,
@@ -164,11 +189,11 @@ class RecordScreen {
       const int key = WaitForKey(console_, context_.clock);
       if (key == 'N' || key == 'n' || key == key::kEscape || key == 0) break;
       if (key != 'Y' && key != 'y') continue;
-      const EditResult result = RetirePlayer(context_, Key());
-      if (Refused(result)) return {};
-      return alias + (result.keptAsDeleted ? " retired; the record stays as DELETED while "
-                                             "someone is online."
-                                           : " retired.");
+      const auto result = Attempt(output_, [&] { return RetirePlayer(context_, Key()); });
+      if (!result || Refused(*result)) return {};
+      return alias + (result->keptAsDeleted ? " retired; the record stays as DELETED while "
+                                              "someone is online."
+                                            : " retired.");
     }
     ShowMessage(output_, kLightGrey, alias + " was not retired.");
     return {};
@@ -205,13 +230,17 @@ class ListScreen {
 
  private:
   void Reload() {
-    players_ = ListPlayers(context_, find_);
+    std::optional<std::vector<PlayerEntry>> loaded = Attempt(
+        output_, [&] { return ListPlayers(context_, find_); }, &loadFailure_);
+    if (loaded) loadFailure_.clear();
+    players_ = loaded ? std::move(*loaded) : std::vector<PlayerEntry>{};
     selected_ = std::clamp(selected_, 0, std::max(0, static_cast<int>(players_.size()) - 1));
   }
 
   void Draw() {
     DrawFrame(output_,
               "Up/Down choose, Left/Right by pages   Enter edit   F find   Esc back to the menu");
+    if (!loadFailure_.empty()) ShowMessage(output_, kLightRed, loadFailure_);
     PutAt(output_, 5, 1, kYellow, kBlack, kListHeader);
     DrawRows();
     output_.Show();
@@ -267,6 +296,7 @@ class ListScreen {
   MaintOutput& output_;
   ConsoleTerminal& console_;
   std::vector<PlayerEntry> players_;
+  std::string loadFailure_;  // why the list could not be read, if it could not
   std::string find_;
   int selected_ = 0;
   int top_ = 0;

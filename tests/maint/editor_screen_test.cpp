@@ -3,6 +3,9 @@
 // the bytes of player.dat are taken at every frame drawn.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "game/records/presence_file.h"
 #include "maint/maint_menu.h"
 #include "tests/maint/editor_fixture.h"
@@ -19,7 +22,9 @@ class FileWatchingConsole : public RecordingConsole {
   void Present(const LocalScreen& screen) override {
     RecordingConsole::Present(screen);
     files.push_back(PlayerFileBytes(dir_));
+    if (onPresent) onPresent(screen);
   }
+  std::function<void(const LocalScreen&)> onPresent;
   // The first frame whose `row` starts at `col` with `text`.
   std::optional<size_t> FrameShowing(int row, int col, std::string_view text) const {
     for (size_t f = 0; f < frames.size(); ++f) {
@@ -137,6 +142,29 @@ TEST_F(PlayerEditorScreen, APlayerInTheGameIsMarkedAndItsChangesRefused) {
   const auto refused =
       console.FrameShowing(kMessageRow, 3, "Lady Ann is in the game now; nothing was changed");
   ASSERT_TRUE(refused);
+  EXPECT_EQ(PlayerFileBytes(dir), Concat(ThreePlayers()));
+}
+
+// A node that holds player.dat past every retry: the change is not done,
+// says so, and the editor goes on.
+TEST_F(PlayerEditorScreen, AFileHeldByANodeIsReportedAndTheEditorGoesOn) {
+  std::optional<SharedFile> node;
+  console.onPresent = [&](const LocalScreen& shown) {
+    // Taken once her record is on the screen.
+    if (!node && shown.RowText(8).substr(10, 4) == "Gold")
+      node = SharedFile::Open(dir / kPlayerFileName, SharedFile::Mode::kReadWrite,
+                              SharedFile::Lock::kExclusive, SharedFile::Create::kNo, ShareRetry{0},
+                              clock);
+  };
+  OpenLadyAnn();
+  console.Press(key::kEnter);
+  Type("5");
+  Run();
+  ASSERT_TRUE(node);
+  const auto failed = console.FrameShowing(kMessageRow, 3, "Not done: ");
+  ASSERT_TRUE(failed);
+  EXPECT_NE(console.frames[*failed][kMessageRow - 1].find("locked by another node"),
+            std::string::npos);
   EXPECT_EQ(PlayerFileBytes(dir), Concat(ThreePlayers()));
 }
 
