@@ -17,6 +17,7 @@ namespace {
 constexpr int kFirstItemRow = 11;
 constexpr int kLastItemRow = 14;
 constexpr int kItemColumn = 26;
+constexpr int kHintRow = 22;
 
 enum class Item { kFuture, kResetGame, kDailyMaintenance, kQuit };
 
@@ -83,7 +84,7 @@ class MenuScreen {
 
   // What the first item and the W key open.
   void DrawHint() {
-    Put(22, 21, kLightGrey, kBlack, "Future: the player editor   W: who is playing");
+    Put(kHintRow, 21, kLightGrey, kBlack, "Future: the player editor   W: who is playing");
   }
 
   void Highlight(int row) {
@@ -101,6 +102,7 @@ class MenuScreen {
 };
 
 void DrawQuitScreen(MaintOutput& output) {
+  BlankRow(output, kHintRow);  // the shell's prompt comes above it
   output.SetColour(7, 0);
   // Below the menu box, so that the shell's prompt comes under it.
   output.MoveTo(17, 1);

@@ -98,6 +98,7 @@ TEST_F(MaintMenu, QuitConfigLeavesItsLinesBelowTheBox) {
   EXPECT_EQ(screen.RowText(20).substr(0, 19), "Thank you for keepi");
   EXPECT_EQ(screen.At(20, 1).attr, (Attribute{7, 0, false}));
   EXPECT_EQ(screen.CursorRow(), 21);
+  EXPECT_EQ(screen.RowText(22), std::string(80, ' '));  // nothing under the prompt
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_TRUE(console.scriptDone());
 }
