@@ -100,7 +100,9 @@ clean:
 	rm -rf $(BUILD)
 
 # The long multi-node stress run: 64 real nodes and the nightly maintenance
-# on one game directory (the 16-node form runs with "make test").
+# on one game directory, and 256 callers logging in at the same moment (the
+# 16-node and 32-caller forms run with "make test").
 .PHONY: stress
 stress: all
-	$(BUILD)/bin/test_stress --gtest_also_run_disabled_tests --gtest_filter='MultiNodeStress.DISABLED_SixtyFourNodes'
+	$(BUILD)/bin/test_stress --gtest_also_run_disabled_tests \
+	  --gtest_filter='MultiNodeStress.DISABLED_SixtyFourNodes:CrowdAtTheDoor.DISABLED_*'

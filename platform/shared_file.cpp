@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <system_error>
 
@@ -68,16 +69,67 @@ bool StillAtPath(int fd, const fs::path& path) {
   return SameFile(held, named);
 }
 
-// Takes the flock on `fd`, pausing between refusals; false when every
-// retry was refused.
+// The pauses between refused locks. Nodes that all pause alike retry in
+// lockstep: after each pause all of them try at once, one gets the file
+// and the rest pause again, so a crowd is let in one per pause and the last
+// run out of retries. Instead the pauses start short and grow, each drawn
+// at random around its length, within the same total wait as the fixed
+// pauses would make (retries x pause). With no pause at all the retries
+// are simply counted.
+class LockBackoff {
+ public:
+  LockBackoff(const ShareRetry& retry, Clock& clock)
+      : clock_(clock),
+        budget_(retry.retries * std::max(0.0, retry.pauseSeconds)),
+        retriesLeft_(retry.retries),
+        longest_(std::min(kLongestPause, std::max(0.0, retry.pauseSeconds))),
+        draw_(Seed(clock)) {}
+
+  // Pauses before the next try; false when the wait is used up.
+  bool Pause() {
+    if (budget_ <= 0) return retriesLeft_-- > 0;
+    const double left = budget_ - slept_;
+    if (left <= 0) return false;
+    next_ = std::min(longest_, next_ * 2);
+    const double pause =
+        std::min(left, next_ * std::uniform_real_distribution<double>(0.5, 1.5)(draw_));
+    clock_.Sleep(pause);
+    slept_ += pause;
+    return true;
+  }
+
+ private:
+  static constexpr double kFirstPause = 0.001;
+  static constexpr double kLongestPause = 0.02;
+
+  // Differs between nodes that start together: their clocks are read at
+  // different nanoseconds, and their process numbers differ.
+  static uint64_t Seed(const Clock& clock) {
+    const double now = clock.Monotonic();
+    uint64_t bits = 0;
+    std::memcpy(&bits, &now, sizeof bits);
+    return bits ^ (static_cast<uint64_t>(::getpid()) << 32);
+  }
+
+  Clock& clock_;
+  double budget_;
+  int retriesLeft_;
+  double longest_;
+  double next_ = kFirstPause / 2;
+  double slept_ = 0;
+  std::mt19937_64 draw_;
+};
+
+// Takes the flock on `fd`, pausing between refusals; false when the wait
+// was used up.
 bool LockWithRetry(int fd, SharedFile::Lock lock, const ShareRetry& retry, Clock& clock,
                    const fs::path& path) {
   const int op = (lock == SharedFile::Lock::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  for (int attempt = 0;; ++attempt) {
+  LockBackoff backoff(retry, clock);
+  for (;;) {
     if (RetryOnInterrupt([&] { return ::flock(fd, op); }) == 0) return true;
     if (errno != EWOULDBLOCK) ThrowErrno(errno, path.string());
-    if (attempt >= retry.retries) return false;
-    clock.Sleep(retry.pauseSeconds);
+    if (!backoff.Pause()) return false;
   }
 }
 

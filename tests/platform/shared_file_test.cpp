@@ -1,13 +1,15 @@
 #include "platform/shared_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
-
-#include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/run_time_error.h"
 #include "tests/support/session_harness.h"
@@ -26,9 +28,11 @@ class PausingClock : public TestClock {
   void Sleep(double seconds) override {
     TestClock::Sleep(seconds);
     ++pauses;
+    lengths.push_back(seconds);
     if (onPause) onPause(pauses);
   }
   int pauses = 0;
+  std::vector<double> lengths;
   std::function<void(int)> onPause;
 };
 
@@ -40,8 +44,8 @@ std::string Text(const std::vector<uint8_t>& v) { return std::string(v.begin(), 
 
 SharedFile OpenExclusive(const fs::path& path, Clock& clock, ShareRetry retry = {},
                          SharedFile::Create create = SharedFile::Create::kNo) {
-  return SharedFile::Open(path, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
-                          create, retry, clock);
+  return SharedFile::Open(path, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive, create,
+                          retry, clock);
 }
 
 int ErrorNumberOf(const std::function<void()>& body) {
@@ -74,12 +78,18 @@ class SharedFileTest : public ::testing::Test {
   void SetUp() override { dir.Write("player.dat", "old record"); }
 };
 
+// The wait is as long as 50 pauses of two ticks, but made of short pauses
+// of random length, so that nodes waiting together do not retry in step.
 TEST_F(SharedFileTest, RefusedLockIsRetriedWithPausesThenPermissionDenied) {
   SharedFile holder = OpenExclusive(data, clock);
   const int number = ErrorNumberOf([&] { OpenExclusive(data, clock, {50, 0.11}); });
   EXPECT_EQ(number, 70);
-  EXPECT_EQ(clock.pauses, 50);
   EXPECT_NEAR(clock.slept(), 50 * 0.11, 1e-9);
+  ASSERT_GT(clock.pauses, 50);
+  EXPECT_LT(clock.lengths.front(), 0.002);
+  EXPECT_LE(*std::max_element(clock.lengths.begin(), clock.lengths.end()), 0.03);
+  const std::set<double> distinct(clock.lengths.begin() + 10, clock.lengths.end());
+  EXPECT_GT(distinct.size(), 10u);
 }
 
 TEST_F(SharedFileTest, LockReleasedDuringTheRetriesIsGranted) {
@@ -159,9 +169,9 @@ TEST_F(SharedFileTest, ReadsWritesAndAppendsAtTheGivenPlaces) {
 }
 
 TEST_F(SharedFileTest, AppendModeAddsAtTheEnd) {
-  SharedFile file = SharedFile::Open(dir / "m7.dat", SharedFile::Mode::kAppend,
-                                     SharedFile::Lock::kExclusive, SharedFile::Create::kYes, {},
-                                     clock);
+  SharedFile file =
+      SharedFile::Open(dir / "m7.dat", SharedFile::Mode::kAppend, SharedFile::Lock::kExclusive,
+                       SharedFile::Create::kYes, {}, clock);
   file.Append(Bytes("line 1\r\n"));
   file.Append(Bytes("line 2\r\n"));
   file.Close();
