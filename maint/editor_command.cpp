@@ -141,7 +141,9 @@ void Edit(const std::vector<std::string>& args, const MaintContext& context, std
   const PlayerKey key = KeyFor(context, args[1]);
   if (args.size() == 2) {
     const auto entry = FindPlayerEntry(context, key);
-    if (!entry) throw Refused{"no player named " + Quoted(args[1])};
+    if (!entry)
+      throw Refused{"no player named " + Quoted(args[1]) + " (soemaint /L " + Quoted(args[1]) +
+                    " lists those whose names hold it)"};
     PrintRecord(*entry, out);
     return;
   }

@@ -330,6 +330,9 @@ void ShowWhoIsPlaying(const MaintContext& context, MaintOutput& output, ConsoleT
           std::string(node) + "  " + (p.alias ? Drawable(*p.alias) : "(not in player.dat)") +
               " (player " + std::to_string(p.playerNumber) + ")");
   }
+  if (!playing.empty())
+    PutAt(output, kKeysRow - 1, 3, kLightGrey, kBlack,
+          "\"soewatch <node>\" at a shell shows that node's console.");
   PutAt(output, kKeysRow, 3, kLightGrey, kBlack, "Any key goes back to the menu.");
   output.Show();
   WaitForKey(console, context.clock);
