@@ -36,12 +36,12 @@ std::string Padded(std::string text, size_t width) {
 std::string ListLine(const PlayerEntry& p) {
   const PlayerRecord& r = p.record;
   char numbers[64];
-  std::snprintf(numbers, sizeof numbers, "%7d%12d%12d%8d  %c", r.Level, r.Experience, r.Gold,
-                r.Health, r.Dead);
+  std::snprintf(numbers, sizeof numbers, "%7d%12d%12d%8d  ", r.Level, r.Experience, r.Gold,
+                r.Health);
   char number[8];
   std::snprintf(number, sizeof number, "%5d", r.PlayerNumber);
   return Padded(std::string(number) + "  " + Padded(Drawable(r.Alias), 18) + numbers +
-                    (p.inGame ? "  in the game" : ""),
+                    Drawable({&r.Dead, 1}) + (p.inGame ? "  in the game" : ""),
                 kScreenCols);
 }
 

@@ -94,20 +94,25 @@ TEST_F(PlayerEditorScreen, ChangesAFieldAndRefusesAValueOutsideItsLimits) {
 }
 
 TEST_F(PlayerEditorScreen, TheEditorOpensOnFutureAndEscLeavesTheMenuAsItWas) {
+  auto players = ThreePlayers();
+  PutText(players[2], kAliasAt, 18, "Bob\x1b[2J");  // bytes of a shared file steer nothing
+  players[2][kDeadAt] = '\0';
+  WritePlayers(dir, players);
   console.Press(key::kEnter);
   Run();
   EXPECT_EQ(console.frames[1][1].substr(21, 33), "Sagas of Eld v2.1 - Player Editor");
   EXPECT_EQ(console.frames[1][4].substr(0, 22), "  No.  Alias          ");
   EXPECT_EQ(console.frames[1][5].substr(0, 20), "    3  Sir Lancelot ");
   EXPECT_EQ(console.AttributeIn(1, 6, 10), (Attribute{11, 3, false}));  // the highlight
-  EXPECT_EQ(console.frames[1][7].substr(0, 12), "    9  Bob  ");
+  EXPECT_EQ(console.frames[1][7].substr(0, 25), "    9  Bob?[2J           ");
+  EXPECT_EQ(console.frames[1][7].substr(65, 2), " ?");  // the dead flag
   // Esc from the list draws the menu again, as it was at first.
   const auto menu = console.FrameShowing(11, 26, "          Future            ");
   ASSERT_TRUE(menu);
   size_t back = 2;
   while (back < console.cells.size() && console.cells[back] != console.cells.front()) ++back;
   EXPECT_LT(back, console.cells.size()) << "the menu was not drawn again";
-  EXPECT_EQ(PlayerFileBytes(dir), Concat(ThreePlayers()));
+  EXPECT_EQ(PlayerFileBytes(dir), Concat(players));
 }
 
 TEST_F(PlayerEditorScreen, RetiresAfterYesOnly) {
