@@ -5,16 +5,13 @@
 // what the journal holds) is the old file or the complete new one, and the
 // retired player's mailbox is gone exactly when the new file is in place.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/ptrace.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "game/records/change_journal.h"
 #include "maint/daily_maintenance.h"
 #include "tests/stress/game_files.h"
+#include "tests/stress/killed_at_call.h"
 #include "tests/support/session_harness.h"
 #include "tests/support/test_clock.h"
 
@@ -22,8 +19,6 @@ namespace soe::stress {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kNoTrace = 99;
 
 // Players for every branch of the pass: revived, counted, retired with
 // a mailbox.
@@ -68,47 +63,6 @@ void RunPass(const fs::path& gameDir) {
   RunMaintenancePass(MaintContext{gameDir, clock});
 }
 
-enum class Traced { kKilled, kFinished, kNoTrace };
-
-// Runs the pass in a traced child and kills it when it enters its
-// `stopAt`-th system call.
-Traced RunPassKilledAt(const fs::path& gameDir, int stopAt) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(kNoTrace);
-    ::raise(SIGSTOP);
-    try {
-      RunPass(gameDir);
-    } catch (...) {
-      ::_exit(2);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status)) return Traced::kNoTrace;
-  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  int entered = 0;
-  bool inCall = false;
-  int signal = 0;
-  for (;;) {
-    ::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
-    signal = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) || WIFSIGNALED(status)) return Traced::kFinished;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      signal = WSTOPSIG(status);  // handed on to the child
-      continue;
-    }
-    if (!inCall && ++entered == stopAt) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return Traced::kKilled;
-    }
-    inCall = !inCall;
-  }
-}
-
 TEST(MaintenanceKilled, AtEveryStepLeavesTheOldOrTheWholeNewPlayerFile) {
   test::ScratchDir scratch;
   const fs::path gameDir = scratch.path() / "game";
@@ -125,7 +79,7 @@ TEST(MaintenanceKilled, AtEveryStepLeavesTheOldOrTheWholeNewPlayerFile) {
   int steps = 0;
   for (int stopAt = 1;; ++stopAt) {
     Restore(gameDir, before, mailbox);
-    const Traced traced = RunPassKilledAt(gameDir, stopAt);
+    const Traced traced = RunKilledAt([&] { RunPass(gameDir); }, stopAt);
     if (traced == Traced::kNoTrace) GTEST_SKIP() << "ptrace is not allowed here";
     ASSERT_TRUE(fs::exists(gameDir / kPlayerFileName)) << "killed at system call " << stopAt;
     const std::string now = PlayerFileAsNextSeen(gameDir);
