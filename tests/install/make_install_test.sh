@@ -4,6 +4,8 @@
 # byte for byte as they were, and the installed programs must answer --help.
 # Arguments: the source directory and the build directory.
 set -euo pipefail
+# man-db's sandbox is refused in some containers; rendering needs none.
+export MAN_DISABLE_SECCOMP=1
 source_dir=$1
 build_dir=$2
 scratch=$(mktemp -d)

@@ -3,6 +3,8 @@
 # exactly the options (switches and environment variables) its program's
 # --help names. Arguments: the source directory and the build directory.
 set -euo pipefail
+# man-db's sandbox is refused in some containers; rendering needs none.
+export MAN_DISABLE_SECCOMP=1
 source_dir=$1
 build_dir=$2
 passed=0
