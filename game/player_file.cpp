@@ -133,6 +133,13 @@ void Game::ReadPlayer(int n) {
 void Game::WritePlayer(int n) {
   if (n < 1 || n > PlayerCount() + 1) throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
   const PlayerRecordBytes bytes = record.Encode();
+  // The main menu saves the player each time it is shown, mostly with
+  // nothing changed: a record the file already holds is not written, so
+  // it costs no write and no sync.
+  if (n <= PlayerCount()) {
+    const std::vector<uint8_t> held = playerFile_->ReadAt(OffsetOf(n), bytes.size());
+    if (std::equal(held.begin(), held.end(), bytes.begin(), bytes.end())) return;
+  }
   if (RecordStraddlesPage(n)) {
     ChangeSet change;
     change.WriteRecord(n, bytes);

@@ -138,6 +138,26 @@ TEST_F(PlayerFileTest, OddRecordsSurviveAnotherPlayersSave) {
   EXPECT_EQ(s.Read(kPlayerFileName).substr(0, kPlayerRecordSize), oddBytes);
 }
 
+// The menu's save of a player who changed nothing leaves the file
+// untouched (no write, no sync); a record another node changed meanwhile
+// is still written over, as every save does.
+TEST_F(PlayerFileTest, ASaveThatChangesNothingWritesNothing) {
+  s.WritePlayers({Character("Ann", "Ann", 1)});
+  ASSERT_TRUE(game.FindPlayer("Ann"));
+  game.SaveCurrentPlayer();
+  const std::string saved = s.Read(kPlayerFileName);
+  const auto path = s.harness.dir / kPlayerFileName;
+  const auto writtenAt = std::filesystem::last_write_time(path);
+  game.SaveCurrentPlayer();
+  EXPECT_EQ(std::filesystem::last_write_time(path), writtenAt);
+
+  PlayerRecord changedElsewhere = game.record;
+  changedElsewhere.Gold = 5;
+  s.WritePlayers({changedElsewhere});
+  game.SaveCurrentPlayer();
+  EXPECT_EQ(s.Read(kPlayerFileName), saved);
+}
+
 TEST(UmnCounter, ReadsAndWritesTheOneLineFormat) {
   EXPECT_EQ(EncodeCounter(7), " 7 \r\n");
   EXPECT_EQ(ParseCounter(" 7 \r\n"), std::optional<int16_t>(7));
