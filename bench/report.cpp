@@ -31,8 +31,16 @@ struct Row {
 // The figures the issues ask for, in the order the table shows them; one
 // that no benchmark printed is shown as not measured.
 constexpr const char* kExpected[] = {
-    "idle_input_cpu",     "print_bytes_per_second", "login_last_record", "login_last_record_quiet",
-    "rankings_full_file", "maintenance_pass",       "soe_peak_memory",
+    "idle_input_cpu",        "print_bytes_per_second",
+    "login_last_record",     "login_last_record_quiet",
+    "rankings_full_file",    "maintenance_pass",
+    "soe_peak_memory",       "menu_redraw",
+    "ranking_page",          "ranking_all_pages",
+    "ranking_all_pages_cpu", "idle_callers_1",
+    "idle_callers_16",       "idle_callers_64",
+    "idle_callers_256",      "login_burst_median",
+    "login_burst_p99",       "echo_p50_64",
+    "echo_p99_64",
 };
 
 // Expected figures first, in their order, then any others as they came.
@@ -196,12 +204,18 @@ int main(int argc, char** argv) {
   std::ostringstream report;
   report << "# Benchmark results\n\n"
          << "Measured by `make bench` on " << UtcNow() << ", on " << Machine() << "; load average "
-         << loadBefore << " when it began.\n\n"
+         << loadBefore << " when it began and " << LoadAverage() << " when it ended.\n\n"
          << Table(InTableOrder(rows)) << "\n"
          << "Ratio: the measured figure over its baseline. The player-file times are\n"
          << "the fastest of 15 runs over a 32767-record player.dat in the page cache;\n"
          << "idle CPU is one 30-second wait on the real clock; peak memory is soe's\n"
-         << "own, for a whole session that logs in the caller in the last record.\n";
+         << "own, for a whole session that logs in the caller in the last record.\n"
+         << "The whole-soe figures run real soe processes, each with its caller on a\n"
+         << "DOOR32.SYS socket (a UNIX socket pair), on a full player file: times are\n"
+         << "medians of key to prompt, against a process that answers each key with\n"
+         << "the same bytes in one write; idle CPU is the scheduler's run time of all\n"
+         << "nodes over 10 seconds at the main menu; log-in is from the door's start\n"
+         << "to the main menu's prompt (the opening screen's pause included).\n";
   for (const std::string& name : failed)
     report << "\n" << name << " did not finish: its figures are missing.\n";
 

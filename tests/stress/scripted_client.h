@@ -79,6 +79,8 @@ class ScriptedClient {
   // The exit status, 128 + signal for a killed door, -1 at the deadline.
   int WaitForExit(std::chrono::milliseconds timeout = kPromptTimeout);
   pid_t pid() const { return pid_; }
+  // The caller's end of the line (a socket), for timing raw round trips.
+  int LineDescriptor() const { return in_; }
   bool Running() const { return pid_ > 0 && !exited_; }
   // The last screen as text, for failure messages.
   std::string ScreenDump() const;
