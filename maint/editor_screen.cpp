@@ -159,8 +159,9 @@ class RecordScreen {
         Attempt(output_, [&] { return ChangePlayer(context_, Key(), std::span(&change, 1)); });
     if (!attempt || Refused(*attempt)) return;
     const EditResult& result = *attempt;
+    // The record as the file holds it now, a node's changes since included.
     entry_.record = result.after;
-    DrawField(selected_);
+    for (int i = 0; i < static_cast<int>(EditableFields().size()); ++i) DrawField(i);
     ShowMessage(output_, kLightCyan,
                 std::string(field.label) + " changed from " + FieldValueText(field, result.before) +
                     " to " + FieldValueText(field, result.after) + ".");

@@ -173,6 +173,28 @@ TEST_F(PlayerEditorScreen, AFileHeldByANodeIsReportedAndTheEditorGoesOn) {
   EXPECT_EQ(PlayerFileBytes(dir), Concat(ThreePlayers()));
 }
 
+// A node's battle writes her record while the sysop looks at it: the
+// sysop's change goes onto the record as the file holds it then.
+TEST_F(PlayerEditorScreen, AChangeKeepsWhatANodeWroteMeanwhile) {
+  auto inBattle = ThreePlayers();
+  PutInt32(inBattle[1], kExperienceAt, 123456);
+  bool written = false;
+  console.onPresent = [&](const LocalScreen& shown) {
+    if (!written && shown.RowText(8).substr(10, 4) == "Gold") {
+      WritePlayers(dir, inBattle);
+      written = true;
+    }
+  };
+  OpenLadyAnn();
+  console.Press(key::kEnter);
+  Type("5000");
+  Run();
+  PutInt32(inBattle[1], kGoldAt, 5000);
+  EXPECT_EQ(PlayerFileBytes(dir), Concat(inBattle));
+  // The screen shows the record as it is now.
+  EXPECT_TRUE(console.AnyFrameShows(9, 11, "Experience            123456"));
+}
+
 TEST_F(PlayerEditorScreen, FindNarrowsTheListAndAnEmptyFindShowsEveryone) {
   console.Press(key::kEnter).PressText("f");
   Type("BO");
