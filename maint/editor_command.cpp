@@ -1,6 +1,7 @@
 #include "maint/editor_command.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iomanip>
 #include <variant>
 
@@ -33,8 +34,20 @@ std::string FieldNames() {
   return names;
 }
 
-// An alias as typed in UTF-8 names the player whose CP437 alias shows so.
+// "#12": player number 12, whatever its alias holds.
+std::optional<int16_t> NumberOf(std::string_view typed) {
+  if (typed.size() < 2 || typed.size() > 6 || typed.front() != '#') return std::nullopt;
+  int number = 0;
+  const char* end = typed.data() + typed.size();
+  const auto [ptr, err] = std::from_chars(typed.data() + 1, end, number);
+  if (err != std::errc() || ptr != end || number < 1 || number > 32767) return std::nullopt;
+  return static_cast<int16_t>(number);
+}
+
+// An alias as typed in UTF-8 names the player whose CP437 alias shows so;
+// "#<number>" names a player by number.
 PlayerKey KeyFor(const MaintContext& context, const std::string& typed) {
+  if (const auto number = NumberOf(typed)) return {std::string(), number};
   for (const PlayerEntry& entry : ListPlayers(context)) {
     if (NormalizedName(Shown(entry.record.Alias)) == NormalizedName(typed))
       return {entry.record.Alias, entry.record.PlayerNumber};
@@ -102,17 +115,17 @@ std::vector<FieldChange> ParseChanges(const std::vector<std::string>& args, size
   return changes;
 }
 
-void CheckOutcome(const EditResult& result, const PlayerKey& key) {
+void CheckOutcome(const EditResult& result, const std::string& typed) {
   if (result.status == EditStatus::kNotFound)
-    throw Refused{"no player named " + Quoted(Shown(key.alias)) + "; nothing was changed"};
+    throw Refused{"no player named " + Quoted(typed) + "; nothing was changed"};
   if (result.status == EditStatus::kInGame)
     throw Refused{Shown(result.before.Alias) + " is in the game now; nothing was changed"};
 }
 
-void Change(const MaintContext& context, const PlayerKey& key,
+void Change(const MaintContext& context, const std::string& typed,
             const std::vector<FieldChange>& changes, std::ostream& out) {
-  const EditResult result = ChangePlayer(context, key, changes);
-  CheckOutcome(result, key);
+  const EditResult result = ChangePlayer(context, KeyFor(context, typed), changes);
+  CheckOutcome(result, typed);
   out << Shown(result.after.Alias) << ":";
   const char* separator = " ";
   for (const EditableField& field : EditableFields()) {
@@ -126,9 +139,9 @@ void Change(const MaintContext& context, const PlayerKey& key,
   out << '\n';
 }
 
-void RetireOne(const MaintContext& context, const PlayerKey& key, std::ostream& out) {
-  const EditResult result = RetirePlayer(context, key);
-  CheckOutcome(result, key);
+void RetireOne(const MaintContext& context, const std::string& typed, std::ostream& out) {
+  const EditResult result = RetirePlayer(context, KeyFor(context, typed));
+  CheckOutcome(result, typed);
   out << Shown(result.before.Alias) << " (player " << result.before.PlayerNumber
       << ") retired, the mailbox deleted; "
       << (result.keptAsDeleted ? "the record stays as DELETED while someone is online\n"
@@ -138,9 +151,8 @@ void RetireOne(const MaintContext& context, const PlayerKey& key, std::ostream& 
 void Edit(const std::vector<std::string>& args, const MaintContext& context, std::ostream& out) {
   if (args.size() < 2 || TrimTrailingBlanks(args[1]).empty())
     throw Refused{"/E needs a player's alias: soemaint /E <alias> [field=value ...|retire]"};
-  const PlayerKey key = KeyFor(context, args[1]);
   if (args.size() == 2) {
-    const auto entry = FindPlayerEntry(context, key);
+    const auto entry = FindPlayerEntry(context, KeyFor(context, args[1]));
     if (!entry)
       throw Refused{"no player named " + Quoted(args[1]) + " (soemaint /L " + Quoted(args[1]) +
                     " lists those whose names hold it)"};
@@ -148,12 +160,12 @@ void Edit(const std::vector<std::string>& args, const MaintContext& context, std
     return;
   }
   if (args.size() == 3 && AsciiUpper(args[2]) == "RETIRE") {
-    RetireOne(context, key, out);
+    RetireOne(context, args[1], out);
     return;
   }
   // Every value is checked before the file is touched: one bad value and
   // nothing is written.
-  Change(context, key, ParseChanges(args, 2), out);
+  Change(context, args[1], ParseChanges(args, 2), out);
 }
 
 void PrintWho(const MaintContext& context, std::ostream& out) {

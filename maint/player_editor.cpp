@@ -17,6 +17,7 @@ std::span<const uint8_t> RecordAt(const std::vector<uint8_t>& bytes, size_t inde
 bool Matches(const PlayerRecord& record, const PlayerKey& key) {
   if (record.IsDeleted()) return false;
   if (key.playerNumber && record.PlayerNumber != *key.playerNumber) return false;
+  if (key.alias.empty()) return key.playerNumber.has_value();
   return NormalizedName(record.Alias) == NormalizedName(key.alias);
 }
 

@@ -32,6 +32,8 @@ std::vector<PlayerEntry> ListPlayers(const MaintContext& context, std::string_vi
 // Who a change is for: the alias (compared as the game compares names)
 // and, when the editor knows it, the player number, so that a character
 // that has been replaced under the same name is not changed by mistake.
+// The number alone (an empty alias) names a player whose alias is hard to
+// type.
 struct PlayerKey {
   std::string alias;
   std::optional<int16_t> playerNumber;

@@ -185,8 +185,14 @@ TEST_F(SoemaintEditor, APlayerInTheGameOrUnknownIsRefused) {
     EXPECT_EQ(PlayerFileBytes(game.dir), before) << change;
   }
   EXPECT_TRUE(game.dir.Exists("MAIL/m7.dat"));
+  EXPECT_EQ(Run({"/E", "#7", "gold=1"}).err,
+            "soemaint: Lady Ann is in the game now; nothing was changed\n");
   // Another player is not held up by her.
   EXPECT_EQ(Run({"/E", "bob", "gold=1"}).status, 0);
+  auto bobChanged = ThreePlayers();
+  PutInt32(bobChanged[2], kGoldAt, 1);
+  EXPECT_EQ(PlayerFileBytes(game.dir), Concat(bobChanged));
+  EXPECT_EQ(Run({"/E", "#9", "gold=2"}).out, "Bob: gold 1 -> 2\n");
   const Outcome unknown = Run({"/E", "Lady", "gold=1"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.err, "soemaint: no player named \"Lady\"; nothing was changed\n");
@@ -251,10 +257,19 @@ TEST_F(SoemaintEditor, ListsFindsAndShowsPlayers) {
                          "\u2190"),
             std::string::npos)
       << all.out;
-  const Outcome evilShown = Run({"/E", "Evil\u2190[2J"});  // typed as the terminal shows it
-  EXPECT_EQ(evilShown.status, 0) << evilShown.err;
-  EXPECT_EQ(evilShown.out.find('\x1b'), std::string::npos);
-  EXPECT_NE(evilShown.out.find("  drink         \u2190"), std::string::npos) << evilShown.out;
+  // Typed as the terminal shows it, or by number.
+  for (const char* typed : {"Evil\u2190[2J", "#12"}) {
+    const Outcome evilShown = Run({"/E", typed});
+    EXPECT_EQ(evilShown.status, 0) << typed << evilShown.err;
+    EXPECT_EQ(evilShown.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(evilShown.out.find("  drink         \u2190"), std::string::npos) << evilShown.out;
+  }
+  for (const char* typed : {"#99", "#0", "#", "#12x", "#99999"}) {
+    const Outcome none = Run({"/E", typed});
+    EXPECT_EQ(none.status, 2) << typed;
+    EXPECT_EQ(none.err.rfind("soemaint: no player named \"" + std::string(typed) + "\"", 0), 0u)
+        << none.err;
+  }
 
   const Outcome shown = Run({"/E", "sir lancelot"});
   EXPECT_EQ(shown.status, 0);
