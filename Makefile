@@ -99,6 +99,13 @@ install: configure
 clean:
 	rm -rf $(BUILD)
 
+# Every kill point of the crash test: real soe sessions and soemaint /M
+# killed at each file-changing system call, before it and after it ("make
+# test" runs a few of each).
+.PHONY: crash
+crash: all
+	$(BUILD)/bin/test_stress --gtest_also_run_disabled_tests --gtest_filter='*CrashPoints*.DISABLED_*'
+
 # The long multi-node stress run: 64 real nodes and the nightly maintenance
 # on one game directory, and 256 callers logging in at the same moment (the
 # 16-node and 32-caller forms run with "make test").

@@ -62,12 +62,16 @@ void CheckPlayerFile(const fs::path& gameDir, std::vector<std::string>& problems
 void CheckMailboxes(const fs::path& gameDir, std::vector<std::string>& problems) {
   static const std::regex kName("m[0-9]+\\.(dat|tmp)");
   static const std::regex kReplacementCopy("\\..*\\.[0-9]+\\.tmp");
+  static const std::regex kReadingState("m[0-9]+\\.(pos|rp[01])");
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(gameDir / kMailDirName, ec)) {
     const std::string name = entry.path().filename().string();
     // A node killed while it replaced a file leaves the new copy it was
     // writing; the old file stays whole.
     if (std::regex_match(name, kReplacementCopy)) continue;
+    // The reader's place in its copy and a reply's second name of its
+    // mailbox are no text of messages; a place may outlive its copy.
+    if (std::regex_match(name, kReadingState)) continue;
     if (!std::regex_match(name, kName)) {
       problems.push_back("MAIL holds " + name);
       continue;

@@ -161,6 +161,7 @@ void ScriptedClient::Start(const NodeSetup& setup) {
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
     if (::chdir(gameDir.c_str()) != 0) ::_exit(126);
+    if (setup.stopBeforeExec) ::raise(SIGSTOP);
     ::execve(argv[0], const_cast<char* const*>(argv.data()), const_cast<char* const*>(envp.data()));
     ::_exit(127);
   }

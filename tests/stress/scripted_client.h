@@ -31,6 +31,9 @@ struct NodeSetup {
   LinkKind link = LinkKind::kDoor32Socket;
   // RLIMIT_FSIZE of the door in bytes, with SIGXFSZ ignored: a full disk.
   std::optional<long> fileSizeLimit;
+  // The door stops itself (SIGSTOP) right before its exec, for a tracer to
+  // take it from its first system call on.
+  bool stopBeforeExec = false;
 };
 
 // A place where the door waits for a key: `text` was drawn since the last
