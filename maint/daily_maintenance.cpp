@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -53,7 +54,27 @@ void RemoveLeftoverFiles(const std::filesystem::path& gameDir) {
   RemoveOldWorkFile(gameDir);
 }
 
-MaintenanceTally RunMaintenancePass(const MaintContext& context) {
+namespace {
+
+// What the last pass left: its date and the checksum of the player file it
+// wrote.
+std::string PassMark(const std::string& date, std::span<const uint8_t> playerFile) {
+  char checksum[9];
+  std::snprintf(checksum, sizeof checksum, "%08X", ChecksumOf(playerFile));
+  return date + " " + checksum + "\r\n";
+}
+
+bool PassAlreadyRan(const fs::path& gameDir, const std::string& mark) {
+  std::error_code ec;
+  const fs::path path = gameDir / kPassMarkFileName;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
+  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  return std::string(bytes.begin(), bytes.end()) == mark;
+}
+
+}  // namespace
+
+MaintenanceTally RunMaintenancePass(const MaintContext& context, PassRepeat repeat) {
   SharedFile file = LockPlayerFile(context);
   RemoveLeftoverFiles(context.gameDir);
   const std::vector<uint8_t> old = file.ReadAll();
@@ -61,6 +82,13 @@ MaintenanceTally RunMaintenancePass(const MaintContext& context) {
   const size_t count = old.size() / kPlayerRecordSize;
   tally.records = static_cast<int>(count);
   const bool anyoneOnline = AnyoneOnline(old);
+  const std::string today = context.clock.Now().Date();
+  if (repeat == PassRepeat::kOncePerNight &&
+      PassAlreadyRan(context.gameDir, PassMark(today, old))) {
+    tally.alreadyDone = true;
+    file.Close();
+    return tally;
+  }
 
   // The new file and the retired players' mailboxes change as one: the
   // new records are in place and synced before a mailbox goes, and a pass
@@ -88,6 +116,7 @@ MaintenanceTally RunMaintenancePass(const MaintContext& context) {
     }
   }
 
+  changes.ReplaceFile(kPassMarkFileName, PassMark(today, fresh));
   changes.ReplacePlayerFile(std::move(fresh));
   CommitChanges(file, context.gameDir, changes, context.retry, context.clock);
   file.Close();
@@ -114,7 +143,7 @@ void RunDailyMaintenance(const MaintContext& context, MaintOutput& output, bool 
   output.Show();
   context.clock.Sleep(kMaintPauseSeconds);
 
-  RunMaintenancePass(context);
+  RunMaintenancePass(context, unattended ? PassRepeat::kOncePerNight : PassRepeat::kAlways);
 
   if (unattended) {
     output.LineBreak();

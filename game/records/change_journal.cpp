@@ -364,6 +364,8 @@ bool DecodeJournal(std::span<const uint8_t> bytes, ChangeSet& into) {
   return true;
 }
 
+uint32_t ChecksumOf(std::span<const uint8_t> bytes) { return Crc32(bytes); }
+
 bool RecordStraddlesPage(int number) {
   const auto first = static_cast<size_t>(RecordOffset(number));
   return first / kPageSize != (first + kPlayerRecordSize - 1) / kPageSize;

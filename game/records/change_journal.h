@@ -93,6 +93,10 @@ bool RecoverChanges(SharedFile& playerFile, const std::filesystem::path& gameDir
 std::vector<uint8_t> EncodeJournal(const ChangeSet& changes);
 bool DecodeJournal(std::span<const uint8_t> bytes, ChangeSet& into);
 
+// The journal's checksum (CRC-32) of `bytes`, for others that must tell
+// one content from another.
+uint32_t ChecksumOf(std::span<const uint8_t> bytes);
+
 // True when record `number` of "player.dat" lies across two 4 KiB pages, so
 // that a power loss in its write may leave one half old.
 bool RecordStraddlesPage(int number);

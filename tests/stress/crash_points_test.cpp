@@ -11,9 +11,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -39,7 +42,7 @@ struct Scenario {
   LinkKind link = LinkKind::kDoor32Socket;
   bool replies = false;  // the caller answers the messages it is shown
   std::function<void(const fs::path& game)> prepare;
-  std::function<void(CallerScript&)> play;
+  std::function<void(CallerScript&, ScriptedClient&, const fs::path& game)> play;
   // Problems in the files once the follow-ups ran; `ranThrough` when the
   // session was not killed.
   std::function<std::vector<std::string>(const fs::path& game, bool ranThrough)> check;
@@ -109,10 +112,52 @@ int TokenCount(const fs::path& game, int number, const std::string& token) {
 
 constexpr int32_t kShopperGold = 100000;
 
+// The sysop's F8, typed on the node's monitor socket as `soewatch` would;
+// the watcher stays until the door has ended the call.
+class SysopWatcher {
+ public:
+  explicit SysopWatcher(const fs::path& game)
+      : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (game / "node1.console").string();
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~SysopWatcher() { ::close(fd_); }
+  SysopWatcher(const SysopWatcher&) = delete;
+  SysopWatcher& operator=(const SysopWatcher&) = delete;
+  bool Type(std::string_view key) const {
+    return connected_ && ::write(fd_, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+// A knight battle that the sysop ends with F8 at the fight menu (or that
+// the stronger defender ends first).
+void SysopEndsTheCallInAFight(CallerScript& s, ScriptedClient& client, const fs::path& game) {
+  if (s.EnterGame() != Result::kAtMainMenu) return;
+  client.Type("B");
+  if (!client.WaitFor(kBattleName)) return;
+  client.Type(MultiNodeRun::AliasOf(1) + "\r");
+  if (!client.WaitFor(kYesNoWithDefault)) return;
+  client.Type("Y");
+  const auto at = client.WaitForAny({kFightMenu, kAnyKey});
+  SysopWatcher sysop(game);
+  if (at && *at == 0) {
+    EXPECT_TRUE(sysop.Type("\x1b[19~")) << "the monitor socket is not there";
+  }
+  if (at && *at == 1) client.Type(" ");
+  client.WaitForHangUpByDoor();
+}
+
 const Scenario kScenarios[] = {
     {"knight battle won", LinkKind::kDoor32Socket, false,
      [](const fs::path& g) { TwoCharacters(g, false); },
-     [](CallerScript& s) {
+     [](CallerScript& s, ScriptedClient&, const fs::path&) {
        if (s.EnterGame() == Result::kAtMainMenu &&
            s.Battle(MultiNodeRun::AliasOf(1)) == Result::kAtMainMenu)
          s.Quit();
@@ -120,12 +165,12 @@ const Scenario kScenarios[] = {
      BattleCheck},
     {"knight battle lost", LinkKind::kDoor32Socket, false,
      [](const fs::path& g) { TwoCharacters(g, true); },
-     [](CallerScript& s) {
+     [](CallerScript& s, ScriptedClient&, const fs::path&) {
        if (s.EnterGame() == Result::kAtMainMenu) s.Battle(MultiNodeRun::AliasOf(1));
      },
      BattleCheck},
     {"create", LinkKind::kDoor32Socket, false, [](const fs::path&) {},
-     [](CallerScript& s) {
+     [](CallerScript& s, ScriptedClient&, const fs::path&) {
        if (s.EnterGame() == Result::kAtMainMenu) s.Quit();
      },
      [](const fs::path& g, bool) {
@@ -137,7 +182,7 @@ const Scenario kScenarios[] = {
        return problems;
      }},
     {"send", LinkKind::kDoor32Socket, false, [](const fs::path& g) { TwoCharacters(g, false); },
-     [](CallerScript& s) {
+     [](CallerScript& s, ScriptedClient&, const fs::path&) {
        if (s.EnterGame() == Result::kAtMainMenu &&
            s.SendMail(MultiNodeRun::AliasOf(1)) == Result::kAtMainMenu)
          s.Quit();
@@ -156,7 +201,7 @@ const Scenario kScenarios[] = {
            << "Knight02\r\n2\r\n    \r\n    \r\n    \r\nT2n1 greets Knight01\r\n   \r\n   \r\n"
            << "Knight02\r\n2\r\n    \r\n    \r\n    \r\nT2n2 greets Knight01\r\n   \r\n   \r\n";
      },
-     [](CallerScript& s) {
+     [](CallerScript& s, ScriptedClient&, const fs::path&) {
        if (s.EnterGame() == Result::kAtMainMenu) s.Quit();
      },
      [](const fs::path& g, bool ranThrough) {
@@ -171,13 +216,25 @@ const Scenario kScenarios[] = {
        }
        return problems;
      }},
+    {"F8 at the fight menu", LinkKind::kDoor32Socket, false,
+     [](const fs::path& g) { TwoCharacters(g, true); }, SysopEndsTheCallInAFight,
+     [](const fs::path& g, bool ranThrough) {
+       std::vector<std::string> problems = BattleCheck(g, false);
+       const auto a = ByIndex(g, 0);
+       if (!a) return problems;
+       // Cut short, the fight is stored as fought so far, its battle used.
+       if (a->Health < 100 && a->Health > 0 && a->KnightBattles != 1)
+         problems.push_back("a fight cut short left the battle unused");
+       if (ranThrough && a->KnightBattles != 1) problems.push_back("the battle was not charged");
+       return problems;
+     }},
     {"shop and quit with DOOR.SYS", LinkKind::kStdioPipes, false,
      [](const fs::path& g) {
        PlayerRecord rich = Character(0);
        rich.Gold = kShopperGold;
        WritePlayers(g, {rich});
      },
-     [](CallerScript& s) {
+     [](CallerScript& s, ScriptedClient&, const fs::path&) {
        if (s.EnterGame() == Result::kAtMainMenu && s.Shop('W') == Result::kAtMainMenu) s.Quit();
      },
      [](const fs::path& g, bool ranThrough) {
@@ -288,7 +345,7 @@ PointOutcome RunKilled(const Scenario& scenario, std::optional<KillPoint> point)
     log.created = fs::exists(game / kPlayerFileName);
     CallerScript script(client, log);
     script.replyToMessages = scenario.replies;
-    scenario.play(script);
+    scenario.play(script, client, game);
     client.HangUp();
     tracer.join();
   }
@@ -363,10 +420,11 @@ pid_t StartStoppedSoemaint(const fs::path& game) {
 }
 
 struct NightStates {
-  std::string once, twice;
+  std::string once;
 };
 
-// The player file after one clean pass and after two.
+// The player file after one clean pass; a second on the same night
+// changes nothing.
 NightStates CleanNights() {
   test::ScratchDir scratch;
   const fs::path game = scratch.path() / "game";
@@ -375,7 +433,7 @@ NightStates CleanNights() {
   RunSoemaint(game, scratch.path() / "log");
   states.once = ReadFileText(game / kPlayerFileName);
   RunSoemaint(game, scratch.path() / "log");
-  states.twice = ReadFileText(game / kPlayerFileName);
+  EXPECT_EQ(ReadFileText(game / kPlayerFileName), states.once) << "a second pass the same night";
   return states;
 }
 
@@ -393,11 +451,10 @@ std::vector<std::string> NightKilledAt(const NightStates& clean, std::optional<K
     problems.push_back("a retired player's mailbox went before the new player file");
   if (RunSoemaint(game, scratch.path() / "log") != 0) problems.push_back("soemaint /M failed");
   const std::string now = ReadFileText(game / kPlayerFileName);
-  // Killed before its change was committed the pass did nothing, so the
-  // run again is the first; killed after, the next locker completed it and
-  // the run again is the second night.
-  if (!trace.killed ? now != clean.twice : now != clean.once && now != clean.twice)
-    problems.push_back("the player file is neither one pass nor two");
+  // Killed before its change was committed the pass did nothing and the
+  // run again is the night's pass; killed after, the next locker completed
+  // it and the run again finds the night done.
+  if (now != clean.once) problems.push_back("the player file is not that of one pass");
   if (fs::exists(MailboxPath(game, 4)) || fs::exists(MailboxPath(game, 5)))
     problems.push_back("a retired player's mailbox is still there");
   if (!fs::exists(MailboxPath(game, 1))) problems.push_back("a player's mailbox is gone");
@@ -421,11 +478,11 @@ int BadNightKillPoints(int sample) {
                    });
 }
 
-TEST(CrashPointsOfTheNightlyPass, AFewKillPointsEndAsOnePassOrTwo) {
+TEST(CrashPointsOfTheNightlyPass, AFewKillPointsEndAsOnePass) {
   EXPECT_EQ(BadNightKillPoints(3), 0);
 }
 
-TEST(CrashPointsOfTheNightlyPass, DISABLED_EveryKillPointEndsAsOnePassOrTwo) {
+TEST(CrashPointsOfTheNightlyPass, DISABLED_EveryKillPointEndsAsOnePass) {
   EXPECT_EQ(BadNightKillPoints(0), 0);
 }
 
