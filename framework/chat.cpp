@@ -24,7 +24,7 @@ void DoorSession::RunChat() {
   // change during a chat neither gives nor takes minutes.
   const double intoStartMinute = std::fmod(clock().Now().SecondsOfDay(), 60.0);
   const double startMonotonic = MonotonicNow();
-  chatActive = 1;
+  chatActive = true;
   cursorRow = 3;
   cursorCol = 1;
 
@@ -37,7 +37,7 @@ void DoorSession::RunChat() {
   // The sysop's F8 or a time-out ends the call from inside the chat: what
   // follows is the farewell, not the chat's closing lines.
   if (CallEnded() && callEnd_ != CallEnd::kCallerGone) {
-    chatActive = 0;
+    chatActive = false;
     inputResult = savedResult;
     return;
   }
@@ -50,7 +50,7 @@ void DoorSession::RunChat() {
   sysopTimeAdjust = static_cast<int16_t>(sysopTimeAdjust - static_cast<int>(length));
   StatusLine();
 
-  chatActive = 0;
+  chatActive = false;
   user.localDisplay = savedDisplay;
   if (user.localDisplay == 0) {
     screen_.SetWindow(1, 25);

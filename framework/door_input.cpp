@@ -91,7 +91,7 @@ bool DoorSession::InputPass(InputCall& call) {
   }
   if (localKey != 0) {
     MarkActivity();
-    if (chatActive == 1 && localKey == kEscape) {
+    if (chatActive && localKey == kEscape) {
       inputResult = std::string(1, static_cast<char>(kEscape));
       return true;
     }
@@ -112,7 +112,7 @@ bool DoorSession::SuperviseInputPass(unsigned char& fromCaller) {
   if (user.localMode == 0) {
     if (PollCarrier()) CarrierLost();
     fromCaller = ReceiveCallerKey();
-  } else if (carrierDropped == 0 && PollCarrier()) {
+  } else if (!carrierDropped && PollCarrier()) {
     // A hang-up signal in a local run ends it the same way.
     CarrierLost();
   }
@@ -214,8 +214,8 @@ bool DoorSession::WrapLastWord(InputCall& call) {
 }
 
 void DoorSession::FinishInput(InputCall& call) {
-  if (skipInputNewline == 1) {
-    skipInputNewline = 0;
+  if (skipInputNewline) {
+    skipInputNewline = false;
   } else {
     NewLine(1);
   }
@@ -234,7 +234,7 @@ void DoorSession::WaitEnter() {
     if (cursorRow < 23) NewLine(1);
     DoorPrint(std::string(27, ' ') + " Press <ENTER> to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }
-  skipInputNewline = 1;
+  skipInputNewline = true;
   DoorInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
   if (user.ansiOn == -1) {
     ClearToEol(23, 1, 0);

@@ -202,7 +202,7 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
 
   std::string plain;
   const std::string coloured =
-      ColouredText(cased, fg, bg, blink != 0, codes != 0 && suppressCodes == 0, plain);
+      ColouredText(cased, fg, bg, blink != 0, codes != 0 && !suppressCodes, plain);
 
   cursorRow = static_cast<int16_t>(std::clamp<int>(cursorRow, 1, kTextRows));
   cursorCol = static_cast<int16_t>(std::clamp<int>(cursorCol, 1, kScreenCols));
@@ -233,7 +233,7 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
   // local pen as the same bytes leave the caller's, so that a sequence
   // that keeps the intensity shows locally as the caller sees it.
   if (user.ansiOn != -1) screen_.SetAttribute(kLocalText);
-  suppressCodes = 0;
+  suppressCodes = false;
 }
 
 void DoorSession::NewLine(int count) {

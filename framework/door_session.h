@@ -138,8 +138,8 @@ class DoorSession {
   // with nothing of its own to save). The game turns it off right after
   // start-up and ends every call through its own quit.
   bool exitOnCallEnd = true;
-  int16_t carrierDropped = 0;
-  int16_t useFossil = 0;
+  bool carrierDropped = false;
+  bool useFossil = false;
   int16_t irqNumber = 0;
   int16_t portStatus = 0;
   int16_t doorStartMinute = 0;
@@ -149,13 +149,13 @@ class DoorSession {
 
   int16_t cursorRow = 1;
   int16_t cursorCol = 1;
-  int16_t suppressCodes = 0;
+  bool suppressCodes = false;
 
   std::string inputResult;
-  int16_t skipInputNewline = 0;
+  bool skipInputNewline = false;
 
-  int16_t helpLineShown = 0;
-  int16_t chatActive = 0;
+  bool helpLineShown = false;
+  bool chatActive = false;
   bool localRun = false;  // "LOCAL" on the command line
 
   int lastErrorNumber = 0;

@@ -55,11 +55,11 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   lastActivity = SecondsOfDay();
   lastActivityMonotonic_ = MonotonicNow();
   exitOnCallEnd = true;
-  carrierDropped = 0;
+  carrierDropped = false;
   cursorRow = cursorCol = 1;
 
   const CommandLine line = ParseCommandLine(args, environment());
-  useFossil = line.fossil ? 1 : 0;
+  useFossil = line.fossil;
   irqNumber = static_cast<int16_t>(line.irqNumber);
   localRun = line.localRun;
 
@@ -179,7 +179,7 @@ LinkRequest DoorSession::CallerLinkRequest() const {
         return request;
     }
   }
-  request.kind = useFossil == 1 ? LinkRequest::Kind::kStandardIo : LinkRequest::Kind::kSerialPort;
+  request.kind = useFossil ? LinkRequest::Kind::kStandardIo : LinkRequest::Kind::kSerialPort;
   return request;
 }
 

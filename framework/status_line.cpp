@@ -60,7 +60,7 @@ void DoorSession::StatusLine() {
   UpdateTimeAccounts();
   if (user.localDisplay != -1) return;
   BeginSysopRows();
-  helpLineShown = 0;
+  helpLineShown = false;
   DrawStatusRow24();
   DrawStatusRow25();
   EndSysopRows();
@@ -102,12 +102,12 @@ void DoorSession::DrawStatusRow25() {
 }
 
 void DoorSession::HelpLine() {
-  if (helpLineShown != 0) {
-    helpLineShown = 0;
+  if (helpLineShown) {
+    helpLineShown = false;
     if (user.localDisplay == -1) StatusLine();
     return;
   }
-  helpLineShown = 1;
+  helpLineShown = true;
   if (user.localDisplay != -1) return;
   BeginSysopRows();
   const int afterNode = PutNodeNumber();

@@ -146,7 +146,7 @@ void DoorSession::CarrierLost() {
     }
     DoorExit("N");
   }
-  carrierDropped = 1;
+  carrierDropped = true;
   user.localMode = 1;
   CloseCallerLink();
   StartShutdown(CallEnd::kCallerGone);

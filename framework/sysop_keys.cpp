@@ -62,7 +62,7 @@ void DoorSession::HandleSysopKey(int code) {
       ToggleLocalDisplay();
       break;
     case key::kF10:
-      if (chatActive == 0) RunChat();
+      if (!chatActive) RunChat();
       break;
     case key::kAltX:
       ToggleSysopFlag("X");
@@ -77,7 +77,7 @@ void DoorSession::HandleSysopKey(int code) {
 
 void DoorSession::ToggleAndShowHelp(int16_t& flag) {
   Toggle(flag);
-  helpLineShown = 0;
+  helpLineShown = false;
   HelpLine();
 }
 
