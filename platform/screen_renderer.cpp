@@ -1,5 +1,7 @@
 #include "platform/screen_renderer.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace soe {
@@ -61,17 +63,28 @@ std::string SgrForAttribute(Attribute attr) {
   return sgr;
 }
 
-std::string ScreenRenderer::Render(const LocalScreen& screen) {
+void ScreenRenderer::ForgetRow(int row) {
+  if (!last_ || row < 1 || row > kScreenRows) return;
+  // No cell of the screen has this colour, so every one differs.
+  const Cell unknown{0, Attribute{0xFF, 0xFF, false}};
+  for (int col = 0; col < kScreenCols; ++col) last_->cells[(row - 1) * kScreenCols + col] = unknown;
+}
+
+std::string ScreenRenderer::Render(const LocalScreen& screen, int rows, int cols) {
+  rows = std::clamp(rows, 1, kScreenRows);
+  cols = std::clamp(cols, 1, kScreenCols);
   const ScreenCells& cells = screen.Cells();
   std::string cellBytes;
   CellPainter painter(cellBytes, last_ ? std::optional<Attribute>(last_->pen) : std::nullopt);
   for (int i = 0; i < kScreenRows * kScreenCols; ++i) {
+    const int cellRow = i / kScreenCols + 1, cellCol = i % kScreenCols + 1;
+    if (cellRow > rows || cellCol > cols) continue;
     if (last_ && last_->cells[i] == cells[i]) continue;
-    painter.Paint(i / kScreenCols + 1, i % kScreenCols + 1, cells[i]);
+    painter.Paint(cellRow, cellCol, cells[i]);
   }
 
   const bool cellsDrawn = !cellBytes.empty();
-  const int row = screen.CursorRow(), col = screen.CursorCol();
+  const int row = std::min(screen.CursorRow(), rows), col = std::min(screen.CursorCol(), cols);
   const bool visible = screen.CursorVisible();
   const bool moved = !last_ || last_->cursorRow != row || last_->cursorCol != col;
   const bool visibilityChanged = !last_ || last_->cursorVisible != visible;

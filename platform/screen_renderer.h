@@ -22,11 +22,15 @@ struct DrawnFrame {
 class ScreenRenderer {
  public:
   // The bytes that bring the terminal from the last frame to `screen`
-  // (everything when there was none); empty when nothing changed.
-  std::string Render(const LocalScreen& screen);
+  // (everything when there was none); empty when nothing changed. On a
+  // terminal of fewer than 25 rows or 80 columns only the cells that fit
+  // in `rows` x `cols` are drawn (Forget when that size changes).
+  std::string Render(const LocalScreen& screen, int rows = kScreenRows, int cols = kScreenCols);
   // The terminal's contents are unknown (another program used it): the
   // next frame draws everything.
   void Forget() { last_.reset(); }
+  // Row `row` was written over: the next frame draws it whole.
+  void ForgetRow(int row);
 
  private:
   std::optional<DrawnFrame> last_;

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -67,6 +69,27 @@ bool MayBeHandedOverLine(int fd) {
   return false;
 }
 
+// The part of the terminal the door's 80 x 25 screen can use: all of it on
+// a larger terminal, or on one that does not tell its size.
+struct TerminalSize {
+  int rows = kScreenRows, cols = kScreenCols;
+  bool operator==(const TerminalSize&) const = default;
+  bool Smaller() const { return rows < kScreenRows || cols < kScreenCols; }
+};
+
+TerminalSize SizeOf(int fd) {
+  winsize size{};
+  TerminalSize usable;
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return usable;
+  if (size.ws_row > 0) usable.rows = std::min<int>(size.ws_row, kScreenRows);
+  if (size.ws_col > 0) usable.cols = std::min<int>(size.ws_col, kScreenCols);
+  return usable;
+}
+
+std::string CursorTo(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
 termios RawMode(termios mode) {
   mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -99,7 +122,10 @@ class TtyConsole : public ConsoleTerminal {
   // console from that terminal, so no frame ever reaches the caller.
   TtyConsole(int fd, std::string shell, bool provisional)
       : fd_(fd), shell_(std::move(shell)), provisional_(provisional) {}
-  ~TtyConsole() override { Detach(); }
+  ~TtyConsole() override {
+    LeaveBelowTheScreen();
+    Detach();
+  }
   TtyConsole(const TtyConsole&) = delete;
   TtyConsole& operator=(const TtyConsole&) = delete;
 
@@ -127,10 +153,17 @@ class TtyConsole : public ConsoleTerminal {
   void Present(const LocalScreen& screen) override {
     if (fd_ < 0 || provisional_) return;
     if (drawn_ == &screen && drawnGeneration_ == screen.Generation()) return;
-    const std::string bytes = renderer_.Render(screen);
+    const TerminalSize size = SizeOf(fd_);
+    if (size != drawnSize_) renderer_.Forget();
+    drawnSize_ = size;
+    const std::string bytes = renderer_.Render(screen, size.rows, size.cols);
     drawn_ = &screen;
     drawnGeneration_ = screen.Generation();
-    if (!WriteFrame(bytes)) renderer_.Forget();
+    if (!WriteFrame(bytes)) {
+      renderer_.Forget();
+      return;
+    }
+    if (size.Smaller() && !toldTooSmall_) TellTooSmall(size);
   }
 
   bool RunShell() override {
@@ -250,6 +283,25 @@ class TtyConsole : public ConsoleTerminal {
     if (flags >= 0) ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
   }
 
+  // Said once, on the terminal's last row over the game's, until the game
+  // next changes the screen; the cursor and colour are put back after it.
+  void TellTooSmall(TerminalSize size) {
+    toldTooSmall_ = true;
+    std::string notice = "The terminal is " + std::to_string(size.cols) + "x" +
+                         std::to_string(size.rows) +
+                         ", less than 80x25: what does not fit is not shown.";
+    notice.resize(static_cast<size_t>(size.cols), ' ');
+    WriteFrame("\0337" + CursorTo(size.rows, 1) + "\x1b[0;30;47m" + notice + "\0338");
+    renderer_.ForgetRow(size.rows);
+  }
+
+  // The game's screen stays as it was last drawn, and whatever runs next
+  // in this terminal (the sysop's shell) starts on the line below it.
+  void LeaveBelowTheScreen() {
+    if (fd_ < 0 || !wroteAnything_) return;
+    WriteFrame("\x1b[0m\x1b[?25h" + CursorTo(SizeOf(fd_).rows, 1) + "\r\n");
+  }
+
   // Gives the terminal back as it was found.
   void Detach() {
     if (fd_ < 0) return;
@@ -277,6 +329,8 @@ class TtyConsole : public ConsoleTerminal {
   ScreenRenderer renderer_;
   const LocalScreen* drawn_ = nullptr;
   uint64_t drawnGeneration_ = 0;
+  TerminalSize drawnSize_;
+  bool toldTooSmall_ = false;
 };
 
 }  // namespace

@@ -325,14 +325,15 @@ void SerialCaller::Receive(std::string_view bytes) {
   }
 }
 
-TmuxPane::TmuxPane(const std::filesystem::path& dir, const std::string& shellCommand)
+TmuxPane::TmuxPane(const std::filesystem::path& dir, const std::string& shellCommand, int cols,
+                   int rows)
     : socket_((dir / "tmux.sock").string()) {
   const auto config = dir / "tmux.conf";
-  // No status bar, so the pane is the whole 80 x 25; a dead pane stays.
+  // No status bar, so the pane is the whole screen; a dead pane stays.
   std::ofstream(config) << "set -g status off\nset -g remain-on-exit on\n";
   int status = 0;
   RunToEnd({"/usr/bin/env", "tmux", "-u", "-f", config.string(), "-S", socket_, "new-session", "-d",
-            "-x", "80", "-y", "25", "-s", "e2e", shellCommand},
+            "-x", std::to_string(cols), "-y", std::to_string(rows), "-s", "e2e", shellCommand},
            &status);
   if (status != 0) throw std::runtime_error("tmux new-session failed");
 }

@@ -113,11 +113,12 @@ class SerialCaller {
 };
 
 // A tmux server of the test's own (its socket in the scratch directory),
-// one 80 x 25 pane without a status bar, kept after its program ends so
-// the last screen and the exit status can be read.
+// one pane without a status bar (80 x 25 unless told otherwise), kept after
+// its program ends so the last screen and the exit status can be read.
 class TmuxPane {
  public:
-  TmuxPane(const std::filesystem::path& dir, const std::string& shellCommand);
+  TmuxPane(const std::filesystem::path& dir, const std::string& shellCommand, int cols = 80,
+           int rows = 25);
   ~TmuxPane();
 
   void Type(const std::string& text);      // literal characters

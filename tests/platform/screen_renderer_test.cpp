@@ -57,8 +57,7 @@ TEST(ScreenRenderer, DrawsOnlyTheChangedCellsWithOnePositionAndOneColour) {
   ScreenRenderer renderer;
   renderer.Render(screen);
   screen.PutText(5, 10, "AB", Colour(14, 1));
-  EXPECT_EQ(renderer.Render(screen),
-            "\x1b[?25l\x1b[5;10H\x1b[0;93;44mAB\x1b[1;1H\x1b[?25h");
+  EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[5;10H\x1b[0;93;44mAB\x1b[1;1H\x1b[?25h");
 }
 
 TEST(ScreenRenderer, SendsAColourOnlyWhenItChanges) {
@@ -72,6 +71,33 @@ TEST(ScreenRenderer, SendsAColourOnlyWhenItChanges) {
   screen.PutText(3, 5, "c", Colour(4, 7));
   EXPECT_EQ(renderer.Render(screen),
             "\x1b[?25l\x1b[3;1Hb\x1b[3;5H\x1b[0;31;47mc\x1b[1;1H\x1b[?25h");
+}
+
+// A terminal of 24 rows and 79 columns gets the cells that fit and no
+// position outside it; the cursor stays inside too.
+TEST(ScreenRenderer, DrawsOnlyWhatFitsASmallerTerminal) {
+  LocalScreen screen;
+  ScreenRenderer renderer;
+  renderer.Render(screen, 24, 79);
+  screen.PutText(5, 79, "AB", Colour(7, 0));
+  screen.PutText(25, 1, "C", Colour(7, 0));
+  screen.SetCursor(25, 80);
+  EXPECT_EQ(renderer.Render(screen, 24, 79), "\x1b[?25l\x1b[5;79HA\x1b[24;79H\x1b[?25h");
+  const std::string whole = ScreenRenderer().Render(screen, 24, 79);
+  EXPECT_EQ(std::count(whole.begin(), whole.end(), ' '), 24 * 79 - 1);
+  EXPECT_EQ(whole.find("\x1b[25;"), std::string::npos);
+}
+
+TEST(ScreenRenderer, AForgottenRowIsDrawnWholeOnce) {
+  LocalScreen screen;
+  ScreenRenderer renderer;
+  renderer.Render(screen);
+  renderer.ForgetRow(24);
+  screen.PutText(1, 1, "x", Colour(7, 0));
+  const std::string next = renderer.Render(screen);
+  EXPECT_EQ(std::count(next.begin(), next.end(), ' '), kScreenCols);
+  EXPECT_NE(next.find("\x1b[24;1H"), std::string::npos);
+  EXPECT_EQ(renderer.Render(screen), "");
 }
 
 TEST(ScreenRenderer, TranslatesGlyphsToUtf8) {
@@ -133,7 +159,8 @@ TEST(ScreenRenderer, TerminalFollowsEveryFrame) {
       // From 32 on: the model's screen would take the low glyphs as controls.
       const auto ch = static_cast<unsigned char>(32 + next(224));
       const Attribute attr = Attribute::FromByte(static_cast<uint8_t>(next(256)));
-      screen.PutCell(static_cast<int>(next(25)) + 1, static_cast<int>(next(80)) + 1, Cell{ch, attr});
+      screen.PutCell(static_cast<int>(next(25)) + 1, static_cast<int>(next(80)) + 1,
+                     Cell{ch, attr});
     }
     screen.SetCursor(static_cast<int>(next(25)) + 1, static_cast<int>(next(80)) + 1);
     terminal.Write(renderer.Render(screen));
