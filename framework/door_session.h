@@ -57,6 +57,9 @@ class DoorSession {
   // --- start-up and exit ---------------------------------------------
   // `args` are the words of the command line after the program name.
   void DoorStartup(const std::vector<std::string>& args);
+  // Where start-up failures are told beside the local screen (standard
+  // error, unless the platform names another stream).
+  std::ostream& Diagnostics() const;
   void DetectGraphics();
   [[noreturn]] void DoorExit(std::string_view mode);
   void SetShareRetry(int retries, int delay);
@@ -210,7 +213,6 @@ class DoorSession {
   void SayFarewell();
   void WriteDropFileBack();
   void AppendErrorLog(std::string_view lineWord, int number, int location);
-  std::ostream& Diagnostics() const;
   // Status line, help line and sysop keys (status_line.cpp, sysop_keys.cpp).
   void BeginSysopRows();
   int PutNodeNumber();

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/records/leftover_files.h"
 #include "game/umn_counter.h"
+#include "platform/program_exit.h"
 #include "platform/run_time_error.h"
 #include "platform/sibling_temp_files.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kMenuKeyRow = 18, kMenuKeyColumn = 48;
 constexpr size_t kBbsNameField = 40;
+constexpr const char* kScreenDirName = "ANSI";
+constexpr const char* kKnightsName = "knights.dat";
 
 // Spaces that centre the BBS name in its 40 columns; a half goes to the
 // even neighbour.
@@ -67,6 +70,30 @@ void RemoveLeftoversOfKilledNodes(Game& game) {
     RemoveAbandonedSiblingTemps(dropFile.parent_path());
 }
 
+// A local run started outside a game directory would fail only at the
+// first screen or the arena; it ends at once, saying where it looked and
+// what is missing.
+void EndUnlessGameDirectory(Game& game) {
+  std::vector<std::string> missing;
+  if (!std::filesystem::is_directory(ResolveCaseInsensitive(game.PathFor(kScreenDirName))))
+    missing.push_back("ANSI/");
+  if (!std::filesystem::is_regular_file(ResolveCaseInsensitive(game.PathFor(kKnightsName))))
+    missing.push_back("knights.dat");
+  if (missing.empty()) return;
+  std::error_code error;
+  std::filesystem::path dir =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(game.gameDir, error), error);
+  if (error) dir = game.gameDir;
+  const std::string line = dir.string() + " is not a game directory: " + missing[0] +
+                           (missing.size() > 1 ? " and " + missing[1] + " are" : " is") +
+                           " missing.";
+  game.door.ClearScreen(0);
+  game.door.DoorPrint(line, 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  game.door.LocalLineEnd();
+  game.door.Diagnostics() << "soe: " << line << '\n';
+  throw ProgramExit{1};
+}
+
 void CreateCounterAtStartUp(Game& game) {
   if (std::filesystem::exists(game.PathFor(kCounterFileName))) return;
   if (const auto next = NextFreePlayerNumber(game)) CreateCounterIfMissing(game.gameDir, *next);
@@ -82,6 +109,7 @@ void Game::Run(const std::vector<std::string>& args) {
   door.doorVersion = " v2.1";
   door.keyboardTimeout = 240;
   door.DoorStartup(args);
+  if (door.localRun) EndUnlessGameDirectory(*this);
   door.exitOnCallEnd = false;
   try {
     door.ClearScreen(0);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <regex>
+#include <sstream>
 
 #include "tests/game/game_session.h"
 
@@ -175,6 +178,36 @@ TEST(GameError, OutOfRangeValuesAreShownWithoutHarm) {
   EXPECT_EQ(s.Read("player.dat").size(), 2 * kPlayerRecordSize);
   EXPECT_EQ(s.Read("player.dat").substr(kPlayerRecordSize), oddBytes);
   EXPECT_EQ(s.Players()[0].Online, 'N');
+}
+
+// "soe LOCAL" outside a game directory says so at once, on the local screen
+// and on standard error, naming the directory and what it lacks; it
+// creates nothing there.
+TEST(LocalRunGameDirectory, MissingScreensOrKnightsEndTheRunAtOnce) {
+  struct Case {
+    bool screens, knights;
+    const char* missing;
+  };
+  for (const Case& c : std::vector<Case>{{false, false, ": ANSI/ and knights.dat are missing."},
+                                         {true, false, ": knights.dat is missing."},
+                                         {false, true, ": ANSI/ is missing."}}) {
+    SCOPED_TRACE(c.missing);
+    SessionHarness h;
+    std::ostringstream diagnostics;
+    h.door = std::make_unique<DoorSession>(DoorPlatform{h.clock, h.console, h.links, h.environment,
+                                                        h.random, h.dir.path(), &diagnostics});
+    if (c.screens) h.dir.Write("ANSI/open.ans", "[open.ans]");
+    if (c.knights) h.dir.Write("KNIGHTS.DAT", "SIR ONE ");
+    Game game(*h.door, h.dir.path());
+    EXPECT_EQ(h.RunUntilExit([&] { game.Run({"LOCAL"}); }), 1);
+    const std::string line =
+        std::filesystem::canonical(h.dir.path()).string() + " is not a game directory" + c.missing;
+    EXPECT_EQ(diagnostics.str(), "soe: " + line + "\n");
+    const LocalScreen& screen = h.door->screen();
+    EXPECT_EQ(TrimTrailingBlanks(screen.RowText(1)), line.substr(0, 80));
+    EXPECT_FALSE(h.dir.Exists("umn.dat"));
+    EXPECT_FALSE(h.dir.Exists("player.dat"));
+  }
 }
 
 }  // namespace
