@@ -171,7 +171,9 @@ class PsfFont {
 std::optional<PsfFont> PsfFont::Load(const std::string& path) {
   const auto data = ReadMaybeCompressed(path);
   if (!data) {
-    std::cerr << path << ": cannot be read\n";
+    std::cerr << path << ": cannot be read; the default font, " << kDefaultFont
+              << ", comes with Debian's console-setup-linux package (apt-get install "
+                 "console-setup-linux), and --font names any other 8 x 16 PSF font\n";
     return std::nullopt;
   }
   const std::string& d = *data;

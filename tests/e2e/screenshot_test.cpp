@@ -138,5 +138,20 @@ TEST_F(ScreenshotTest, RefusesTextTheStreamNeverShowsAndFontsItCannotRead) {
   EXPECT_FALSE(dir.Exists("shot.png"));
 }
 
+// A font that is not there names the package the default one comes with.
+TEST_F(ScreenshotTest, AMissingFontNamesThePackageThatProvidesIt) {
+  int status = -1;
+  const std::string said = RunToEnd({"/bin/sh", "-c",
+                                     ShellQuote(BuiltProgram("screenshot").string()) + " --font " +
+                                         ShellQuote((dir / "no-such-font.psf.gz").string()) + " " +
+                                         ShellQuote((dir / "session.bin").string()) + " " +
+                                         ShellQuote((dir / "shot.png").string()) + " 2>&1"},
+                                    &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(said.find("no-such-font.psf.gz: cannot be read"), std::string::npos) << said;
+  EXPECT_NE(said.find("console-setup-linux"), std::string::npos) << said;
+  EXPECT_FALSE(dir.Exists("shot.png"));
+}
+
 }  // namespace
 }  // namespace soe::e2e
