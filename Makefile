@@ -27,8 +27,15 @@ $(GAMEDIR): programs
 	cp assets/ANSI/*.ans $(GAMEDIR)/ANSI/ 2>/dev/null || true
 	test -f $(GAMEDIR)/knights.dat || cp assets/knights.dat $(GAMEDIR)/ 2>/dev/null || true
 
+# `make play` plays as the sysop; `make play NAME="Lady Ann" [NODE=2]` as
+# another caller, from a drop file written for them (tools/play_as.sh).
+# Only a NAME given on the command line counts (some systems set NAME).
 play: programs $(GAMEDIR)
+ifeq ($(origin NAME),command line)
+	tools/play_as.sh $(GAMEDIR) $(abspath $(BUILD))/bin/soe "$$NAME" $(if $(NODE),"$$NODE",2)
+else
 	cd $(GAMEDIR) && $(abspath $(BUILD))/bin/soe LOCAL
+endif
 
 # The fuzzers' short run comes first, so that ctest's summary closes the output.
 test: all fuzz-smoke
