@@ -75,7 +75,8 @@ TEST_P(LocalRunEndTest, LeavesTheShellBelowTheScreen) {
     pane.Type("q");
   } else if (how == "SysopF8") {
     ASSERT_TRUE(pane.WaitFor("What name shall the bards sing?")) << pane.Screen();
-    pane.Press("F8");
+    // A key that comes while the prompt is being set up is flushed with it.
+    ASSERT_TRUE(pane.PressUntil("F8", kEnded)) << pane.Screen();
   }
   ExpectShellBelowTheScreen(pane, "HOME=Help", GetParam().status);
 }
@@ -103,7 +104,7 @@ TEST(LocalRunSmallTerminalTest, SaysSoOnceAndDrawsWhatFits) {
   EXPECT_EQ(lines[23].rfind("1 (LOCAL) SysOp", 0), 0u) << pane.Screen();
   EXPECT_EQ(pane.Screen().find("less than 80x25"), std::string::npos) << pane.Screen();
 
-  pane.Press("F8");
+  ASSERT_TRUE(pane.PressUntil("F8", kEnded)) << pane.Screen();
   ExpectShellBelowTheScreen(pane, "1 (LOCAL) SysOp", "0");
 }
 
