@@ -365,6 +365,7 @@ void MeasureCrowds(const fs::path& root) {
 // "bench_callers redraw" measures the redraw only (for tracing the door).
 int main(int argc, char** argv) {
   const bool redrawOnly = argc > 1 && std::string(argv[1]) == "redraw";
+  const bool oneCaller = argc > 1 && std::string(argv[1]) == "one";
   const fs::path root = soe::bench::MakeScratchDir();
   PrepareGame(root / "game", 256);
   {
@@ -376,7 +377,7 @@ int main(int argc, char** argv) {
     MeasureMenuRedraw(*callers[0]);
     if (!redrawOnly) MeasureRankings(*callers[0]);
   }
-  if (!redrawOnly) MeasureCrowds(root);
+  if (!redrawOnly && !oneCaller) MeasureCrowds(root);
   fs::remove_all(root);
   return 0;
 }

@@ -1,7 +1,7 @@
 // The unattended maintenance pass over a full 32767-record "player.dat"
 // against copying that file once (read whole, written beside, synced and
 // renamed, as durable as the pass's own replacement). Prints one line; the
-// goal is a ratio of 3 or less.
+// goal is a ratio of 1.5 or less.
 
 #include <algorithm>
 #include <chrono>
@@ -61,11 +61,11 @@ int main() {
       Fastest([&] { soe::ReplaceFileContents(dir / "copy.dat", soe::ReadWholeFile(playerPath)); },
               freshFile);
 
-  std::printf("maintenance pass / file copy: %.2fx (goal 3x)\n", pass / copy);
+  std::printf("maintenance pass / durable file copy: %.2fx (goal 1.5x)\n", pass / copy);
   char baseline[64];
-  std::snprintf(baseline, sizeof baseline, "copying the file once: %.3f ms", copy * 1e3);
+  std::snprintf(baseline, sizeof baseline, "a durable copy of the file: %.3f ms", copy * 1e3);
   soe::bench::PrintFigure({"maintenance_pass", "Maintenance pass over 32767 records", pass * 1e3,
-                           "ms", baseline, pass / copy, "3x or less", pass / copy <= 3.0});
+                           "ms", baseline, pass / copy, "1.5x or less", pass / copy <= 1.5});
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return 0;

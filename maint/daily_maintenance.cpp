@@ -13,6 +13,7 @@
 #include "game/records/player_record.h"
 #include "maint/player_file_lock.h"
 #include "maint/retirement.h"
+#include "platform/little_endian.h"
 #include "platform/run_time_error.h"
 
 namespace soe {
@@ -26,10 +27,6 @@ namespace fs = std::filesystem;
 // pass of old is only removed.
 constexpr const char* kOldWorkFileName = "maint.tmp";
 
-std::span<const uint8_t> RecordAt(const std::vector<uint8_t>& bytes, size_t n) {
-  return std::span<const uint8_t>(bytes).subspan(n * kPlayerRecordSize, kPlayerRecordSize);
-}
-
 int16_t CountedUp(int16_t daysAbsent) {
   // A record kept as "DELETED" night after night must not wrap round to a
   // negative count and come back as a player.
@@ -37,9 +34,12 @@ int16_t CountedUp(int16_t daysAbsent) {
                                                            : static_cast<int16_t>(daysAbsent + 1);
 }
 
-void Append(std::vector<uint8_t>& out, const PlayerRecord& record) {
-  const PlayerRecordBytes bytes = record.Encode();
-  out.insert(out.end(), bytes.begin(), bytes.end());
+// A player who stays: counted up, alive and well. Only those three fields
+// change, in place; every other byte is the file's own.
+void Revive(std::span<uint8_t> record, int16_t daysAbsent) {
+  le::PutInt16(record, PlayerRecordView::kDaysAbsentOffset, daysAbsent);
+  record[PlayerRecordView::kDeadOffset] = 'N';
+  le::PutInt16(record, PlayerRecordView::kHealthOffset, 100);
 }
 
 void RemoveOldWorkFile(const fs::path& gameDir) {
@@ -77,47 +77,57 @@ bool PassAlreadyRan(const fs::path& gameDir, const std::string& mark) {
 MaintenanceTally RunMaintenancePass(const MaintContext& context, PassRepeat repeat) {
   SharedFile file = LockPlayerFile(context);
   RemoveLeftoverFiles(context.gameDir);
-  const std::vector<uint8_t> old = file.ReadAll();
+  // The file's own bytes become the new file: records are changed where
+  // they are and moved up over the dropped ones, so a full file costs no
+  // second buffer and no decoding of the players who stay.
+  std::vector<uint8_t> records = file.ReadAll();
   MaintenanceTally tally;
-  const size_t count = old.size() / kPlayerRecordSize;
+  const size_t count = records.size() / kPlayerRecordSize;
   tally.records = static_cast<int>(count);
-  const bool anyoneOnline = AnyoneOnline(old);
+  const bool anyoneOnline = AnyoneOnline(records);
   const std::string today = context.clock.Now().Date();
   if (repeat == PassRepeat::kOncePerNight &&
-      PassAlreadyRan(context.gameDir, PassMark(today, old))) {
+      PassAlreadyRan(context.gameDir, PassMark(today, records))) {
     tally.alreadyDone = true;
     file.Close();
     return tally;
   }
+  records.resize(count * kPlayerRecordSize);  // an incomplete last record goes
 
   // The new file and the retired players' mailboxes change as one: the
   // new records are in place and synced before a mailbox goes, and a pass
   // killed at any point leaves the old state or, completed by whoever
   // takes the lock next, the whole new one.
   ChangeSet changes;
-  std::vector<uint8_t> fresh;
-  fresh.reserve(count * kPlayerRecordSize);
   MailboxRemover mailboxes(context.gameDir, changes);
+  const std::span<uint8_t> all(records);
+  size_t kept = 0;
   for (size_t n = 0; n < count; ++n) {
-    PlayerRecord record = PlayerRecord::Decode(RecordAt(old, n));
-    record.DaysAbsent = CountedUp(record.DaysAbsent);
-    if (record.DaysAbsent < kRetirementDays) {
-      record.Dead = 'N';
-      record.Health = 100;
-      Append(fresh, record);
+    const std::span<uint8_t> record = all.subspan(n * kPlayerRecordSize, kPlayerRecordSize);
+    const int16_t daysAbsent = CountedUp(le::Int16(record, PlayerRecordView::kDaysAbsentOffset));
+    const std::span<uint8_t> place = all.subspan(kept * kPlayerRecordSize, kPlayerRecordSize);
+    if (daysAbsent < kRetirementDays) {
+      Revive(record, daysAbsent);
+      if (kept != n) std::copy(record.begin(), record.end(), place.begin());
+      ++kept;
       ++tally.revived;
       continue;
     }
-    if (const auto kept = Retire(std::move(record), anyoneOnline, mailboxes)) {
-      Append(fresh, *kept);
+    PlayerRecord retired = PlayerRecord::Decode(record);
+    retired.DaysAbsent = daysAbsent;
+    if (const auto stays = Retire(std::move(retired), anyoneOnline, mailboxes)) {
+      const PlayerRecordBytes bytes = stays->Encode();
+      std::copy(bytes.begin(), bytes.end(), place.begin());
+      ++kept;
       ++tally.markedDeleted;
     } else {
       ++tally.dropped;
     }
   }
+  records.resize(kept * kPlayerRecordSize);
 
-  changes.ReplaceFile(kPassMarkFileName, PassMark(today, fresh));
-  changes.ReplacePlayerFile(std::move(fresh));
+  changes.ReplaceFile(kPassMarkFileName, PassMark(today, records));
+  changes.ReplacePlayerFile(std::move(records));
   CommitChanges(file, context.gameDir, changes, context.retry, context.clock);
   file.Close();
   return tally;

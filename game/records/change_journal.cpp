@@ -23,20 +23,34 @@ constexpr std::string_view kMagic = "SOEJNL1\n";
 constexpr size_t kLargestJournal = 64u << 20;
 constexpr size_t kPageSize = 4096;
 
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
+// CRC-32 by eight bytes at a time (table k advances a byte k places
+// further); the same sum as one byte at a time, several times faster over
+// the whole player file a nightly pass journals.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+  CrcTables t{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    t[0][n] = c;
   }
-  return table;
+  for (uint32_t n = 0; n < 256; ++n)
+    for (size_t k = 1; k < 8; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
+  return t;
 }
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrc = MakeCrcTables();
 
 uint32_t Crc32(std::span<const uint8_t> bytes) {
   uint32_t c = 0xFFFFFFFFu;
-  for (uint8_t b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    const uint32_t lo = c ^ (bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
+                             static_cast<uint32_t>(bytes[i + 3]) << 24);
+    c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
+        kCrc[4][lo >> 24] ^ kCrc[3][bytes[i + 4]] ^ kCrc[2][bytes[i + 5]] ^ kCrc[1][bytes[i + 6]] ^
+        kCrc[0][bytes[i + 7]];
+  }
+  for (; i < bytes.size(); ++i) c = kCrc[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
@@ -283,11 +297,26 @@ void ChangeSet::RemoveFile(fs::path file) {
   entries_.push_back(std::move(e));
 }
 
+namespace {
+std::vector<uint8_t> EncodeEntries(const std::vector<ChangeSet::Entry>& entries);
+}  // namespace
+
 std::vector<uint8_t> EncodeJournal(const ChangeSet& changes) {
+  return EncodeEntries(changes.Entries());
+}
+
+namespace {
+
+std::vector<uint8_t> EncodeEntries(const std::vector<ChangeSet::Entry>& entries) {
+  // Reserved whole: a nightly pass journals a full player file.
+  size_t size = kMagic.size() + 8;
+  for (const auto& e : entries)
+    size += 1 + 2 + 8 + 8 + 8 + 4 + e.file.native().size() + e.bytes.size();
   Writer w;
+  w.out.reserve(size);
   w.out.assign(kMagic.begin(), kMagic.end());
-  w.Uint(changes.Entries().size(), 4);
-  for (const auto& e : changes.Entries()) {
+  w.Uint(entries.size(), 4);
+  for (const auto& e : entries) {
     w.U8(static_cast<uint8_t>(e.kind));
     switch (e.kind) {
       case Kind::kRecord:
@@ -316,6 +345,8 @@ std::vector<uint8_t> EncodeJournal(const ChangeSet& changes) {
   w.Uint(Crc32(w.out), 4);
   return std::move(w.out);
 }
+
+}  // namespace
 
 bool DecodeJournal(std::span<const uint8_t> bytes, ChangeSet& into) {
   if (bytes.size() < kMagic.size() + 8 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
@@ -392,9 +423,7 @@ void CommitChanges(SharedFile& playerFile, const fs::path& gameDir, const Change
       applied.directories.insert((gameDir / entries[i].file).parent_path());
     boxes.emplace_back(i, std::move(box));
   }
-  ChangeSet journaled;
-  journaled.entries_ = entries;
-  SharedFile journal = WriteJournal(gameDir, EncodeJournal(journaled), retry, clock);
+  SharedFile journal = WriteJournal(gameDir, EncodeEntries(entries), retry, clock);
   // The records first, synced, then the other files: a mailbox goes only
   // once the record that retires its owner is on the disk.
   if (ApplyToPlayerFile(playerFile, entries)) playerFile.SyncData();

@@ -72,6 +72,8 @@ class PlayerRecordView {
   static constexpr size_t kExperienceOffset = 60;
   static constexpr size_t kLevelOffset = 68;
   static constexpr size_t kDeadOffset = 70;
+  static constexpr size_t kHealthOffset = 71;
+  static constexpr size_t kDaysAbsentOffset = 127;
 
   // Inline: the scans call these for every record of a full file.
   explicit PlayerRecordView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
