@@ -364,9 +364,19 @@ void MeasureCrowds(const fs::path& root) {
 
 // "bench_callers redraw" measures the redraw only (for tracing the door).
 int main(int argc, char** argv) {
+  const fs::path root = soe::bench::MakeScratchDir();
   const bool redrawOnly = argc > 1 && std::string(argv[1]) == "redraw";
   const bool oneCaller = argc > 1 && std::string(argv[1]) == "one";
-  const fs::path root = soe::bench::MakeScratchDir();
+  if (argc > 1 && std::string(argv[1]) == "burst") {
+    PrepareGame(root / "game", 256);
+    for (int count : {1, 256}) {
+      std::vector<double> logins;
+      for (const auto& c : Crowd(root, count)) logins.push_back(c->loginSeconds);
+      std::printf("%d at once: median %.3f s, p99 %.3f s\n", count, Quantile(logins, 0.5),
+                  Quantile(logins, 0.99));
+    }
+    return 0;
+  }
   PrepareGame(root / "game", 256);
   {
     auto callers = Crowd(root, 1);

@@ -100,7 +100,9 @@ class LockBackoff {
 
  private:
   static constexpr double kFirstPause = 0.001;
-  static constexpr double kLongestPause = 0.02;
+  // Short enough that a lock given up is taken again within a fraction
+  // of a log-in's own step, even with a crowd waiting.
+  static constexpr double kLongestPause = 0.002;
 
   // Differs between nodes that start together: their clocks are read at
   // different nanoseconds, and their process numbers differ.
