@@ -243,6 +243,13 @@ void DoorSession::WaitEnter() {
   }
 }
 
+std::optional<std::string> DoorSession::Ask(const Prompt& prompt) {
+  DoorInput(prompt.maxLength, 0, prompt.echoPen.fg, prompt.echoPen.bg, prompt.hotKey ? 1 : 0, "", 0,
+            0, prompt.at.row, prompt.at.col, prompt.echo ? 1 : 0);
+  if (CallEnded()) return std::nullopt;
+  return inputResult;
+}
+
 void DoorSession::FlushInput(int which) {
   if (which != 2 && link_ != nullptr) {
     link_->SerialPurgeInput();

@@ -236,6 +236,13 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
   suppressCodes = false;
 }
 
+void DoorSession::Print(std::string_view text, At at, Pen pen, Style style) {
+  DoorPrint(text, pen.fg, pen.bg, pen.blink ? 1 : 0, 0, at.row, at.col, style.lineEnd ? 1 : 0,
+            at.centred ? 1 : 0, 0, style.colourCodes ? 1 : 0);
+}
+
+void DoorSession::Blank(At at, int width) { ClearLinePart(at.row, at.col, width, 0); }
+
 void DoorSession::NewLine(int count) {
   if (count < 1) return;
   std::string toCaller;

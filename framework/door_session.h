@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "dropfiles/door_user.h"
 #include "framework/call_end.h"
 #include "framework/caller_escape_filter.h"
+#include "framework/text_place.h"
 #include "platform/caller_link.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -72,6 +74,11 @@ class DoorSession {
   ColorParts AnsiColor(int fg, int bg) const;
   void DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
                  int newline, int centre, int caseMode, int codes);
+  // DoorPrint as the game asks for it: the place, the colours and the
+  // style as values.
+  void Print(std::string_view text, At at, Pen pen, Style style = {});
+  // Blanks `width` cells from `at` in black; both cursors end there.
+  void Blank(At at, int width);
   void NewLine(int count);
   void ClearScreen(int bg);
   void ClearToEol(int row, int col, int bg);
@@ -85,6 +92,10 @@ class DoorSession {
   void DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int autoReturn,
                  std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo);
   void WaitEnter();
+  // The caller's answer to `prompt`, or nothing when the call has ended
+  // (the caller gone, a time-out, the time used up, the sysop's F8): an
+  // answer that can never be mistaken for an empty line.
+  std::optional<std::string> Ask(const Prompt& prompt);
   void FlushInput(int which);
 
   // --- time and supervision --------------------------------------------

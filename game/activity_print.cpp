@@ -4,48 +4,15 @@
 
 namespace soe {
 
-namespace {
-
-void SetPrint(Game& game, int row, int column, std::string_view text, int fg) {
-  game.printText = std::string(text);
-  game.printFg = fg;
-  game.printRow = row;
-  game.printColumn = column;
-  game.printCentred = 0;
-  game.printCodes = 1;
+void ShowLineAt(Game& game, At at, std::string_view text, Pen pen) {
+  game.PrintLine(text, at, pen);
 }
 
-}  // namespace
+void ShowTextAt(Game& game, At at, std::string_view text, Pen pen) { game.Print(text, at, pen); }
 
-void ShowLineAt(Game& game, int row, int column, std::string_view text, int fg) {
-  SetPrint(game, row, column, text, fg);
-  game.PrintLine();
-}
+std::string AskKeyAfterText(Game& game, int row) { return game.AskKey(At{row, 0}); }
 
-void ShowTextAt(Game& game, int row, int column, std::string_view text, int fg) {
-  SetPrint(game, row, column, text, fg);
-  game.PrintText();
-}
-
-void PlaceQuestion(Game& game, int row, int column) {
-  SetPrint(game, row, column, game.printText, kActivityColour);
-}
-
-void AskKeyAfterText(Game& game, int row) {
-  game.askRow = row;
-  game.askColumn = 0;
-  game.AskKey();
-}
-
-void AskKeyAt(Game& game, int row, int column) {
-  game.askRow = row;
-  game.askColumn = column;
-  game.AskKey();
-}
-
-void BlankRow(Game& game, int row, int column, int width) {
-  game.door.ClearLinePart(row, column, width, 0);
-}
+void BlankRow(Game& game, At at, int width) { game.door.Blank(at, width); }
 
 std::string Thousands(int32_t amount) {
   const std::string text = Game::FormatThousands(std::to_string(amount));

@@ -45,18 +45,18 @@ NextStep Game::VisitArena() {
     fight.rewardExperience = door.random().Draw(2000);
     fight.rewardGold = door.random().Draw(3000);
     if (record.ArenaFights <= 0) {
-      ShowLineAt(*this, 8, 5, "You have }exhausted} your welcome in the }Arena} today...");
+      ShowLineAt(*this, At{8, 5}, "You have }exhausted} your welcome in the }Arena} today...");
       AnyKeyPause();
       return NextStep::kBackToMainMenu;
     }
     fight.opponentName = DrawKnightName(*this);
     fight.surpriseRoll = static_cast<int16_t>(FreshDraw(*this, 200));
-    ShowLineAt(*this, 5, 24, "Your opponent is }" + fight.opponentName + "}");
-    PlaceQuestion(*this, 7, 24);
-    if (!AskYesNo("Do }battle} with }" + fight.opponentName + "}? (}Y}/}n})", true))
+    ShowLineAt(*this, At{5, 24}, "Your opponent is }" + fight.opponentName + "}");
+    if (!AskYesNo("Do }battle} with }" + fight.opponentName + "}? (}Y}/}n})", At{7, 24},
+                  kActivityPen, true))
       return NextStep::kBackToMainMenu;
     record.ArenaFights = CheckedSub<int16_t>(record.ArenaFights, 1);
-    BlankRow(*this, 7, 24, 40);
+    BlankRow(*this, At{7, 24}, 40);
     // A win has stored the record and paused; a forfeit goes on at once.
     RunFight(*this, fight);
   }

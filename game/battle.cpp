@@ -20,7 +20,7 @@ constexpr int kRow = 5;
 constexpr int kColumn = 24;
 
 NextStep EndSearch(Game& game, std::string_view text) {
-  ShowLineAt(game, kRow, kColumn, text);
+  ShowLineAt(game, At{kRow, kColumn}, text);
   game.ReloadCurrentPlayer();
   game.AnyKeyPause();
   return NextStep::kBackToMainMenu;
@@ -48,10 +48,10 @@ SearchResult OfferCandidates(Game& game, const std::vector<PlayerRecord>& snapsh
   for (size_t i = 0; i < count; ++i) {
     if (!IsCandidate(snapshot[i], wanted, ownAlias)) continue;
     result.found = true;
-    BlankRow(game, kRow, kColumn, 52);
-    PlaceQuestion(game, kRow, kColumn);
+    BlankRow(game, At{kRow, kColumn}, 52);
     const std::string alias = TrimTrailingBlanks(snapshot[i].Alias);
-    if (game.AskYesNo("Do you wish to battle }" + alias + "}? (}Y}/}n})", true)) {
+    if (game.AskYesNo("Do you wish to battle }" + alias + "}? (}Y}/}n})", At{kRow, kColumn},
+                      kActivityPen, true)) {
       result.chosen = static_cast<int>(i);
       break;
     }
@@ -72,7 +72,7 @@ NextStep FightChosen(Game& game, const PlayerRecord& opponent, int recordNumber)
   game.ReloadCurrentPlayer();
   fight.hitThreshold = CheckedAdd<int32_t>(game.record.Experience, fight.thresholdBonus);
   game.record.KnightBattles = CheckedSub<int16_t>(game.record.KnightBattles, 1);
-  ShowLineAt(game, kRow, kColumn, "Your opponent is }" + fight.opponentName + "}");
+  ShowLineAt(game, At{kRow, kColumn}, "Your opponent is }" + fight.opponentName + "}");
   RunFight(game, fight);
   return NextStep::kBackToMainMenu;
 }
@@ -82,16 +82,12 @@ NextStep FightChosen(Game& game, const PlayerRecord& opponent, int recordNumber)
 NextStep Game::RunBattle() {
   ShowScreen("battle.ans");
   if (record.KnightBattles <= 0) {
-    ShowLineAt(*this, kRow, kColumn, "You have }exhausted} all of your }Knight} battles today...");
+    ShowLineAt(*this, At{kRow, kColumn},
+               "You have }exhausted} all of your }Knight} battles today...");
     AnyKeyPause();
     return NextStep::kBackToMainMenu;
   }
-  askRow = kRow;
-  askColumn = 52;
-  askMaxLength = 18;
-  askFg = 15;
-  AskLine();
-  const std::string& answer = door.inputResult;
+  const std::string answer = AskLine(At{kRow, 52}, 18, Pen{15});
   const std::string searchText =
       answer.substr(std::min(answer.find_first_not_of(' '), answer.size()));
   if (searchText.empty()) return NextStep::kBackToMainMenu;
@@ -105,14 +101,14 @@ NextStep Game::RunBattle() {
   const SearchResult search = OfferCandidates(*this, snapshot, searchText);
   if (search.chosen) {
     const PlayerRecord& opponent = snapshot[static_cast<size_t>(*search.chosen)];
-    BlankRow(*this, kRow, kColumn, 52);
+    BlankRow(*this, At{kRow, kColumn}, 52);
     const std::string alias = TrimTrailingBlanks(opponent.Alias);
     // The snapshot may be older than the opponent's log-in on another node.
     if (opponent.Online == 'Y' || PlayerIsPresent(gameDir, opponent.PlayerNumber))
       return EndSearch(*this, "}" + alias + "} is }online} now...Try later!");
     if (opponent.Dead == 'Y') return EndSearch(*this, "}" + alias + "} is already ^dead!^");
   }
-  BlankRow(*this, kRow, kColumn, 47);
+  BlankRow(*this, At{kRow, kColumn}, 47);
   if (!search.chosen)
     return EndSearch(*this, search.found ? "No one else }found} by that }Name}!"
                                          : "No one }found} by that }Name}!");

@@ -12,7 +12,7 @@ namespace {
 constexpr int kTextColumn = 5;
 constexpr int kBlankWidth = 60;
 
-void BlankFightRow(Game& game, int row) { BlankRow(game, row, kTextColumn, kBlankWidth); }
+void BlankFightRow(Game& game, int row) { BlankRow(game, At{row, kTextColumn}, kBlankWidth); }
 
 // Row 12, the health line: two names of up to 18 letters in a knight
 // battle run it past the 60 columns, and a health that lost a digit would
@@ -21,7 +21,7 @@ void BlankFightRow(Game& game, int row) { BlankRow(game, row, kTextColumn, kBlan
 constexpr int kKnightHealthRowWidth = 70;
 
 void BlankHealthRow(Game& game, const FightState& fight) {
-  BlankRow(game, 12, kTextColumn,
+  BlankRow(game, At{12, kTextColumn},
            fight.fightKind == FightKind::kKnightBattle ? kKnightHealthRowWidth : kBlankWidth);
 }
 
@@ -31,7 +31,7 @@ void BlankOutcomeRows(Game& game, const FightState& fight) {
 }
 
 void Show(Game& game, int row, const std::string& text) {
-  ShowLineAt(game, row, kTextColumn, text);
+  ShowLineAt(game, At{row, kTextColumn}, text);
 }
 
 }  // namespace
@@ -105,8 +105,7 @@ bool ShowFightStatus(Game& game, const FightState& fight) {
   Show(game, 15, "(}F})orefit Match");
   Show(game, 17, "Your Choice(}A},}F})[}A}]:");
   game.door.FlushInput(0);
-  AskKeyAt(game, 17, 26);
-  const std::string answer = game.AnswerUpper();
+  const std::string answer = AsciiUpper(game.AskKey(At{17, 26}));
   return answer.empty() || answer == "A";
 }
 

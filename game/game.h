@@ -1,6 +1,6 @@
 #pragma once
-// The game: one object holds the record buffer, the current record number,
-// the print and ask settings and the fight kind, over one door session.
+// The game: one object holds the record buffer, the current record number
+// and the fight kind, over one door session.
 //
 // Files by job: game_flow.cpp (start-up, MainMenu, BackToMainMenu,
 // QuitGame, the win loop), player_file.cpp (the player-file operations),
@@ -91,24 +91,26 @@ class Game {
   void HoldPresence();
 
   // --- print and ask -------------------------------------------------------------
-  void PrintText();
-  void PrintLine();
+  // The game says where and how each text goes; nothing is left set for
+  // the next print. Colour codes are interpreted unless `style` says not.
+  void Print(std::string_view text, At at, Pen pen, Style style = {});
+  void PrintLine(std::string_view text, At at, Pen pen, Style style = {});
   void ShowScreen(std::string_view fileName);
-  void AskKey();
-  void AskLine();
+  // One key at `at` (a column of 0 waits right after the last text), as
+  // typed; a line of up to `maxLength` characters, echoed in `echo`.
+  // Neither returns for a call that has ended: the game quits instead, so
+  // an answer is always the caller's.
+  std::string AskKey(At at);
+  std::string AskLine(At at, int maxLength, Pen echo);
   void AnyKeyPause();
   static std::string FormatThousands(std::string_view number);
-  // The yes/no pattern: prints `question` at the print settings, reads the
-  // key right after it; repeats until Y or N, or Enter when there is a
+  // The yes/no pattern: prints `question` at `at`, reads the key right
+  // after it; repeats until Y or N, or Enter when there is a
   // `defaultAnswer`, which Enter then gives. Returns true for yes.
-  bool AskYesNo(std::string_view question, std::optional<bool> defaultAnswer);
-  // The answer of the last prompt, upper-cased.
-  std::string AnswerUpper() const;
+  bool AskYesNo(std::string_view question, At at, Pen pen, std::optional<bool> defaultAnswer);
   // A call that ended (the caller gone, a time-out, the time used up, the
-  // sysop's F8) is answered with QuitGame; every prompt checks it before
-  // it gives an answer, so none is ever mistaken for an empty line.
+  // sysop's F8) is answered with QuitGame.
   void QuitIfCallEnded();
-  void QuitIfCarrierGoneOnEmpty();
 
   // --- mail -------------------------------------------------------------------
   void ReadIncomingMail();
@@ -135,11 +137,6 @@ class Game {
   PlayerRecord record;  // the record buffer
   int16_t CurrentRecord = 0;
   FightKind fightKind = FightKind::kKnightBattle;
-
-  std::string printText;
-  int printFg = 0, printBg = 0, printBlink = 0;
-  int printRow = 0, printColumn = 0, printCentred = 0, printCodes = 0;
-  int askRow = 0, askColumn = 0, askMaxLength = 0, askFg = 0;
 
   std::filesystem::path PathFor(std::string_view name) const { return gameDir / name; }
 

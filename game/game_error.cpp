@@ -22,8 +22,7 @@ std::string ErrorLogLine(int number, const WallTime& now) {
 void Game::GameError(int number) {
   AbandonPlayerFile();
   door.ClearScreen(0);
-  door.DoorPrint("}An} ERROR }has occurred}...Exiting {Sagas of Eld{", 12, 0, 0, 0, 12, 0, 0, 1, 0,
-                 1);
+  door.Print("}An} ERROR }has occurred}...Exiting {Sagas of Eld{", At::Centred(12), Pen{12});
   door.Delay(2);
   const std::string line = ErrorLogLine(number, door.clock().Now());
   SharedFile log = SharedFile::Open(PathFor(kErrorLogName), SharedFile::Mode::kAppend,

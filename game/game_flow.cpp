@@ -49,16 +49,11 @@ std::optional<int16_t> NextFreePlayerNumber(Game& game) {
 // typed meanwhile are dropped.
 void ShowOpening(Game& game) {
   game.ShowScreen("open.ans");
-  game.printText = CentredBbsName(game.door.config.bbsName);
-  game.printFg = 15;
-  game.printBg = 1;
-  game.printRow = 22;
-  game.printColumn = 39;
-  game.printCentred = 0;
-  game.PrintText();
+  // White on blue, the name as the sysop wrote it: no colour codes.
+  game.Print(CentredBbsName(game.door.config.bbsName), At{22, 39}, Pen{15, 1},
+             Style{.colourCodes = false});
   game.door.Delay(3);
   game.door.FlushInput(0);
-  game.printBg = 0;
 }
 
 // Hidden copies of a replace that a killed node never renamed: in the game
@@ -157,14 +152,8 @@ NextStep Game::BackToMainMenu() {
 NextStep Game::MainMenu() {
   ShowScreen("main.ans");
   SaveCurrentPlayer();
-  printFg = 11;
-  printBg = 0;
-  printCentred = 0;
   for (;;) {
-    askRow = kMenuKeyRow;
-    askColumn = kMenuKeyColumn;
-    AskKey();
-    const std::string key = AnswerUpper();
+    const std::string key = AsciiUpper(AskKey(At{kMenuKeyRow, kMenuKeyColumn}));
     if (key == "L") return ShowRankings();
     if (key == "B") {
       fightKind = FightKind::kKnightBattle;

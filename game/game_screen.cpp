@@ -1,5 +1,5 @@
 // The game's print and ask layer: every screen, text and prompt goes
-// through these, reading the shared print and ask settings.
+// through these, each call saying where and how.
 
 #include <cstdlib>
 
@@ -13,14 +13,13 @@ constexpr size_t kThousandsField = 11;
 
 }  // namespace
 
-void Game::PrintText() {
-  door.DoorPrint(printText, printFg, printBg, printBlink, 0, printRow, printColumn, 0, printCentred,
-                 0, printCodes);
+void Game::Print(std::string_view text, At at, Pen pen, Style style) {
+  door.Print(text, at, pen, style);
 }
 
-void Game::PrintLine() {
-  door.DoorPrint(printText, printFg, printBg, printBlink, 0, printRow, printColumn, 1, printCentred,
-                 0, printCodes);
+void Game::PrintLine(std::string_view text, At at, Pen pen, Style style) {
+  style.lineEnd = true;
+  door.Print(text, at, pen, style);
 }
 
 // Screens are addressed by path from the game directory; the process's
@@ -31,28 +30,29 @@ void Game::ShowScreen(std::string_view fileName) {
   door.ShowFile(path.string(), 0, 1);
 }
 
-void Game::AskKey() {
-  door.DoorInput(1, 0, 0, 0, 1, "", 0, 0, askRow, askColumn, 0);
-  QuitIfCallEnded();
+std::string Game::AskKey(At at) {
+  std::optional<std::string> answer = door.Ask(Prompt::Key(at));
+  if (!answer) QuitGame();
+  return *answer;
 }
 
-void Game::AskLine() {
-  door.DoorInput(askMaxLength, 0, askFg, 0, 0, "", 0, 0, askRow, askColumn, 1);
-  QuitIfCallEnded();
+std::string Game::AskLine(At at, int maxLength, Pen echo) {
+  std::optional<std::string> answer = door.Ask(Prompt::Line(at, maxLength, echo));
+  if (!answer) QuitGame();
+  return *answer;
 }
 
 void Game::AnyKeyPause() {
-  door.DoorPrint("}(}Any Key to Continue})}", 14, 0, 0, 0, 23, 0, 0, 1, 0, 1);
+  door.Print("}(}Any Key to Continue})}", At::Centred(23), Pen{14});
   door.FlushInput(0);
   QuitIfCallEnded();
-  door.DoorInput(1, 0, 0, 0, 1, "", 0, 0, 22, 1, 0);
-  QuitIfCallEnded();
+  AskKey(At{22, 1});
   door.ClearToEol(23, 1, 0);
 }
 
-// However the call ended, the prompt never answers: the game quits, which
-// stores the player as the visit left the record (a fight as fought so
-// far, the day's allowances charged) before the drop file goes back.
+// However the call ended, the game quits, which stores the player as the
+// visit left the record (a fight as fought so far, the day's allowances
+// charged) before the drop file goes back.
 void Game::QuitIfCallEnded() {
   if (door.CallEnded()) QuitGame();
 }
@@ -70,20 +70,10 @@ std::string Game::FormatThousands(std::string_view number) {
   return grouped;
 }
 
-std::string Game::AnswerUpper() const { return AsciiUpper(door.inputResult); }
-
-// Kept for the prompts that still test their answers themselves; a prompt
-// of a call that ended has already quit.
-void Game::QuitIfCarrierGoneOnEmpty() { QuitIfCallEnded(); }
-
-bool Game::AskYesNo(std::string_view question, std::optional<bool> defaultAnswer) {
+bool Game::AskYesNo(std::string_view question, At at, Pen pen, std::optional<bool> defaultAnswer) {
   for (;;) {
-    printText = std::string(question);
-    PrintText();
-    askRow = printRow;
-    askColumn = 0;
-    AskKey();
-    const std::string answer = AnswerUpper();
+    Print(question, at, pen);
+    const std::string answer = AsciiUpper(AskKey(At{at.row, 0}));
     if (answer == "Y") return true;
     if (answer == "N") return false;
     if (answer.empty() && defaultAnswer) return *defaultAnswer;

@@ -17,42 +17,31 @@ void CreateCharacter(Game& game) {
   DoorSession& door = game.door;
   game.ShowScreen("welcome.ans");
   for (;;) {
-    game.askFg = 15;
-    game.askMaxLength = kNameLength;
-    game.askRow = kNameRow;
-    game.askColumn = kNameColumn;
+    std::string chosen;
     do {
-      door.inputResult.clear();
-      game.AskLine();
-      game.QuitIfCarrierGoneOnEmpty();
-    } while (TrimTrailingBlanks(door.inputResult).empty());
+      chosen = game.AskLine(At{kNameRow, kNameColumn}, kNameLength, Pen{15});
+    } while (TrimTrailingBlanks(chosen).empty());
 
-    std::string chosen = door.inputResult;
     // Leading blanks would make a second "Sir Bob" that only looks like
     // the first, and the name check compares without them.
     chosen.erase(0, chosen.find_first_not_of(' '));
     DoorSession::ProperCase(chosen);
     const bool taken = game.AliasTaken(chosen);
 
-    game.printFg = 14;
-    game.printCodes = 1;
-    game.printRow = kQuestionRow;
-    game.printColumn = kQuestionColumn;
-    game.printCentred = 0;
+    const At question{kQuestionRow, kQuestionColumn};
     if (taken) {
-      game.printText = "That }name} is already in use here!";
-      game.PrintLine();
+      game.PrintLine("That }name} is already in use here!", question, Pen{14});
       game.AnyKeyPause();
     } else if (game.AskYesNo(
                    "}" + TrimTrailingBlanks(chosen) + "} is the }name} you want? (}Y}/}N})",
-                   std::nullopt)) {
+                   question, Pen{14}, std::nullopt)) {
       const int16_t number = TakeNextPlayerNumber(game.gameDir, door.shareRetry, door.clock());
       game.record = PlayerRecord::NewCharacter(door.user.userName, chosen, number);
       game.AppendPlayer();
       return;
     }
-    door.ClearLinePart(kNameRow, kNameColumn, 20, 0);
-    door.ClearLinePart(kQuestionRow, kQuestionColumn, 50, 0);
+    door.Blank(At{kNameRow, kNameColumn}, 20);
+    door.Blank(At{kQuestionRow, kQuestionColumn}, 50);
   }
 }
 

@@ -36,32 +36,22 @@ std::optional<int16_t> SenderNumber(std::string_view line) {
   return number;
 }
 
-// Every message looks the same, whatever the questions before it left in
-// the print settings.
+// A message is shown in yellow; the mail's questions and answers are
+// bright white.
+constexpr Pen kMessagePen{14};
+constexpr Pen kMailPen{15};
+
 void ShowMessage(Game& game, const MailMessage& message) {
   game.ShowScreen("message.ans");
-  game.printFg = 14;
-  game.printBg = 0;
-  game.printBlink = 0;
-  game.printCodes = 1;
-  game.printCentred = 0;
-  game.printRow = 5;
-  game.printColumn = 23;
-  game.printText = "Message sent to you by: }" + message.lines[0] + "}";
-  game.PrintLine();
-  game.printColumn = 5;
+  game.PrintLine("Message sent to you by: }" + message.lines[0] + "}", At{5, 23}, kMessagePen);
   for (int i = 0; i < 3; ++i) {
     const std::string quoted = TrimTrailingBlanks(message.lines[2 + i]);
     if (quoted.empty()) continue;
-    game.printRow = 8 + i;
-    game.printText = "*`>>`" + quoted;
-    game.PrintText();
+    game.Print("*`>>`" + quoted, At{8 + i, 5}, kMessagePen);
   }
-  for (int i = 0; i < 3; ++i) {
-    game.printRow = 12 + i;
-    game.printText = i == 0 ? message.lines[5] : TrimTrailingBlanks(message.lines[5 + i]);
-    game.PrintText();
-  }
+  for (int i = 0; i < 3; ++i)
+    game.Print(i == 0 ? message.lines[5] : TrimTrailingBlanks(message.lines[5 + i]), At{12 + i, 5},
+               kMessagePen);
 }
 
 // Asks up to three lines at `firstRow` on; nothing when the first is
@@ -70,18 +60,13 @@ std::optional<std::array<std::string, 3>> AskMessageLines(Game& game, int firstR
                                                           std::string_view filler) {
   std::array<std::string, 3> lines;
   lines.fill(std::string(filler));
-  game.askColumn = 5;
-  game.askMaxLength = kLineLength;
-  game.askFg = 15;
   for (int i = 0; i < 3; ++i) {
-    game.askRow = firstRow + i;
-    game.AskLine();
-    game.QuitIfCarrierGoneOnEmpty();
-    if (TrimTrailingBlanks(game.door.inputResult).empty()) {
+    std::string line = game.AskLine(At{firstRow + i, 5}, kLineLength, kMailPen);
+    if (TrimTrailingBlanks(line).empty()) {
       if (i == 0) return std::nullopt;
       break;
     }
-    lines[static_cast<size_t>(i)] = game.door.inputResult;
+    lines[static_cast<size_t>(i)] = std::move(line);
   }
   return lines;
 }
@@ -89,18 +74,13 @@ std::optional<std::array<std::string, 3>> AskMessageLines(Game& game, int firstR
 // The reply to `answered`: the lines to append to its sender's mailbox,
 // or nothing when the caller types none or decides not to send.
 std::optional<std::array<std::string, 8>> ComposeReply(Game& game, const MailMessage& answered) {
-  for (int row = 8; row <= 16; ++row) game.door.ClearLinePart(row, 5, 70, 0);
-  game.printColumn = 5;
-  for (int i = 0; i < 3; ++i) {
-    game.printRow = 8 + i;
-    game.printText = "*`>>`" + TrimTrailingBlanks(answered.lines[5 + i]);
-    game.PrintText();
-  }
+  for (int row = 8; row <= 16; ++row) game.door.Blank(At{row, 5}, 70);
+  for (int i = 0; i < 3; ++i)
+    game.Print("*`>>`" + TrimTrailingBlanks(answered.lines[5 + i]), At{8 + i, 5}, kMailPen);
   const auto lines = AskMessageLines(game, 12, "    ");
   if (!lines) return std::nullopt;
-  game.printRow = 16;
-  game.printColumn = 5;
-  if (!game.AskYesNo("{Send{ this message? ({Y{/{n{)", true)) return std::nullopt;
+  if (!game.AskYesNo("{Send{ this message? ({Y{/{n{)", At{16, 5}, kMailPen, true))
+    return std::nullopt;
   return std::array<std::string, 8>{TrimTrailingBlanks(game.record.Alias),
                                     std::to_string(game.record.PlayerNumber),
                                     answered.lines[5].substr(0, kQuotedLineMax),
@@ -114,31 +94,16 @@ std::optional<std::array<std::string, 8>> ComposeReply(Game& game, const MailMes
 // After a reply or a message: "Message sent!", or that nothing was sent
 // because the recipient's mailbox is full.
 void TellSent(Game& game, int row, bool sent) {
-  game.door.ClearLinePart(row, 5, 70, 0);
-  game.printRow = row;
-  game.printColumn = 5;
-  game.printText = sent ? "Message {sent{!" : kMailboxFullText;
-  game.PrintLine();
+  game.door.Blank(At{row, 5}, 70);
+  game.PrintLine(sent ? "Message {sent{!" : kMailboxFullText, At{row, 5}, kMailPen);
   game.AnyKeyPause();
 }
 
 // The part of a name to search for, as stored names compare; empty when
 // the caller types none.
 std::string AskRecipientSearch(Game& game) {
-  game.printFg = 15;
-  game.printCodes = 1;
-  game.printCentred = 0;
-  game.printRow = 5;
-  game.printColumn = 23;
-  game.printText = "Send a {Message{ to who?:";
-  game.PrintLine();
-  game.askRow = 5;
-  game.askColumn = 47;
-  game.askMaxLength = 18;
-  game.askFg = 15;
-  game.AskLine();
-  game.QuitIfCarrierGoneOnEmpty();
-  return NormalizedName(game.door.inputResult);
+  game.PrintLine("Send a {Message{ to who?:", At{5, 23}, kMailPen);
+  return NormalizedName(game.AskLine(At{5, 47}, 18, kMailPen));
 }
 
 struct Recipient {
@@ -167,11 +132,10 @@ std::vector<Recipient> FindRecipients(Game& game, const std::string& search,
 // Offers the candidates one by one until one is accepted.
 std::optional<int16_t> ChooseRecipient(Game& game, const std::vector<Recipient>& candidates) {
   for (const Recipient& c : candidates) {
-    game.door.ClearLinePart(5, 23, 45, 0);
-    game.printRow = 5;
-    game.printColumn = 23;
-    const bool chosen = game.AskYesNo("Send a message to {" + c.alias + "{? ({Y{/{n{)", true);
-    game.door.ClearLinePart(5, 23, 45, 0);
+    game.door.Blank(At{5, 23}, 45);
+    const bool chosen =
+        game.AskYesNo("Send a message to {" + c.alias + "{? ({Y{/{n{)", At{5, 23}, kMailPen, true);
+    game.door.Blank(At{5, 23}, 45);
     if (chosen) return c.number;
   }
   return std::nullopt;
@@ -201,10 +165,7 @@ void ShowReadingCopy(Game& game, MailReader& reader) {
       // What there is of it is shown; there is nobody to answer.
       game.AnyKeyPause();
     } else {
-      game.printFg = 15;
-      game.printRow = 16;
-      game.printColumn = 5;
-      if (game.AskYesNo("{Reply{ to this message? ({Y{/{n{)", true))
+      if (game.AskYesNo("{Reply{ to this message? ({Y{/{n{)", At{16, 5}, kMailPen, true))
         reply = ComposeReply(game, next->message);
     }
     if (!reply) {
@@ -242,26 +203,19 @@ NextStep Game::SendMessage() {
   const std::optional<int16_t> recipient = ChooseRecipient(*this, candidates);
   ReloadCurrentPlayer();
 
-  printRow = 5;
-  printColumn = 23;
   if (!recipient) {
-    door.ClearLinePart(5, 23, 45, 0);
-    printText =
-        candidates.empty() ? "No one {found{ by that name" : "No one else {found{ by that name";
-    PrintLine();
+    door.Blank(At{5, 23}, 45);
+    PrintLine(
+        candidates.empty() ? "No one {found{ by that name" : "No one else {found{ by that name",
+        At{5, 23}, kMailPen);
     AnyKeyPause();
     return NextStep::kBackToMainMenu;
   }
-  printRow = 8;
-  printColumn = 5;
-  printText = "Enter up to {3{ lines below - {Blank{ line quits";
-  PrintLine();
+  PrintLine("Enter up to {3{ lines below - {Blank{ line quits", At{8, 5}, kMailPen);
   const auto lines = AskMessageLines(*this, 10, "   ");
   if (!lines) return NextStep::kBackToMainMenu;
-  printRow = 14;
-  printColumn = 5;
-  const bool send = AskYesNo("Send this {Message{? ({Y{/{n{)", true);
-  door.ClearLinePart(14, 5, 70, 0);
+  const bool send = AskYesNo("Send this {Message{? ({Y{/{n{)", At{14, 5}, kMailPen, true);
+  door.Blank(At{14, 5}, 70);
   if (send) {
     MailMessage message;
     message.lines = {ownAlias,    std::to_string(record.PlayerNumber),

@@ -14,13 +14,13 @@ namespace {
 
 constexpr int kColumn = 5;
 
-void Say(Game& game, int row, const std::string& text) { ShowLineAt(game, row, kColumn, text); }
+void Say(Game& game, int row, const std::string& text) { ShowLineAt(game, At{row, kColumn}, text); }
 
 void OfferHealing(Game& game) {
   PlayerRecord& player = game.record;
-  const char answer = AskKeyUntil(game, "YN", 'Y', [&] {
+  const char answer = AskKeyUntil("YN", 'Y', [&] {
     Say(game, 12, "I see you need }healing}...Do you wish to }pay} to be }healed}? (}Y}/}n})");
-    AskKeyAt(game, 12, 68);
+    return game.AskKey(At{12, 68});
   });
   if (answer == 'N') return;
   const int32_t points = 100 - player.Health;
@@ -44,9 +44,9 @@ void TestLevel(Game& game, int row) {
     Say(game, row + 1, "can allow you to }advance} on to the next }Level}!");
     return;
   }
-  const char answer = AskKeyUntil(game, "YNQ", 0, [&] {
-    ShowTextAt(game, row, kColumn, "Do you wish to }advance} to the next }Level}? (}Y}/}N})");
-    AskKeyAfterText(game, row);
+  const char answer = AskKeyUntil("YNQ", 0, [&] {
+    ShowTextAt(game, At{row, kColumn}, "Do you wish to }advance} to the next }Level}? (}Y}/}N})");
+    return AskKeyAfterText(game, row);
   });
   if (answer == 'Y') {
     player.Level = CheckedAdd<int16_t>(player.Level, 1);
@@ -60,7 +60,7 @@ void TestLevel(Game& game, int row) {
 
 NextStep Game::VisitMaster() {
   ShowScreen("master.ans");
-  ShowLineAt(*this, 5, 36, TrimTrailingBlanks(record.Alias) + "...");
+  ShowLineAt(*this, At{5, 36}, TrimTrailingBlanks(record.Alias) + "...");
   const int wound = 100 - record.Health;
   if (wound > 0 && record.Gold > kHealingPricePerPoint) OfferHealing(*this);
   TestLevel(*this, wound > 0 ? 16 : 12);

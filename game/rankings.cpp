@@ -15,23 +15,21 @@ namespace {
 constexpr int kFirstLineRow = 10;
 constexpr int kLinesPerScreen = 10;
 
-void PrintAt(Game& game, std::string text, int row, int column, int fg) {
-  game.printText = std::move(text);
-  game.printRow = row;
-  game.printColumn = column;
-  game.printFg = fg;
-  game.PrintText();
+// The list's columns show names as they are stored: colour-code
+// characters in an alias are not interpreted.
+void PrintAt(Game& game, std::string_view text, At at, int fg) {
+  game.Print(text, at, Pen{fg}, Style{.colourCodes = false});
 }
 
 void PrintRankingLine(Game& game, const RankingEntry& e, int row) {
-  PrintAt(game, std::string(e.Alias()), row, 5, 14);
-  PrintAt(game, Game::FormatThousands(std::to_string(e.experience)), row, 28, 14);
-  PrintAt(game, std::to_string(e.level), row, 49, 14);
+  PrintAt(game, e.Alias(), At{row, 5}, 14);
+  PrintAt(game, Game::FormatThousands(std::to_string(e.experience)), At{row, 28}, 14);
+  PrintAt(game, std::to_string(e.level), At{row, 49}, 14);
   if (e.dead == 'Y')
-    PrintAt(game, "Dead", row, 61, 12);
+    PrintAt(game, "Dead", At{row, 61}, 12);
   else
-    PrintAt(game, "Alive", row, 61, 14);
-  if (e.online == 'Y') PrintAt(game, "ON", row, 71, 12);
+    PrintAt(game, "Alive", At{row, 61}, 14);
+  if (e.online == 'Y') PrintAt(game, "ON", At{row, 71}, 12);
 }
 
 // Fills `e` where it stands: the scan writes each entry straight into the
@@ -130,9 +128,6 @@ std::vector<RankingEntry> ReadRankedEntries(const Game& game) {
 
 NextStep Game::ShowRankings() {
   ShowScreen("ranks.ans");
-  printCodes = 0;
-  printCentred = 0;
-  printBg = 0;
   ReopenPlayerFile();
   WritePlayer(CurrentRecord);
   const std::vector<RankingEntry> entries = ReadRankedEntries(*this);

@@ -32,27 +32,23 @@ int AskGrade(Game& game, const Shop& shop) {
       std::string("Choose }") + shop.word + "} # you wish to purchase(}0 to Quit}): ";
   constexpr int kAnswerLength = 2;
   for (;;) {
-    ShowTextAt(game, 15, kColumn, question);
+    ShowTextAt(game, At{15, kColumn}, question);
     // Only the question and its answer are wiped for the next try: the
     // screen's art goes on to the right of them.
     const int fieldWidth = game.door.cursorCol - kColumn + kAnswerLength;
-    game.askRow = 15;
-    game.askColumn = 0;
-    game.askMaxLength = kAnswerLength;
-    game.askFg = 15;
-    game.AskLine();
-    if (const auto grade = GradeFromAnswer(game.door.inputResult)) return *grade;
-    BlankRow(game, 15, kColumn, fieldWidth);
+    const std::string answer = game.AskLine(At{15, 0}, kAnswerLength, Pen{15});
+    if (const auto grade = GradeFromAnswer(answer)) return *grade;
+    BlankRow(game, At{15, kColumn}, fieldWidth);
   }
 }
 
 NextStep VisitShop(Game& game, const Shop& shop) {
   PlayerRecord& player = game.record;
   game.ShowScreen(shop.screen);
-  ShowLineAt(game, 5, shop.nameColumn, TrimTrailingBlanks(player.*shop.name));
-  ShowLineAt(game, 6, 38, Thousands(player.Gold));
+  ShowLineAt(game, At{5, shop.nameColumn}, TrimTrailingBlanks(player.*shop.name));
+  ShowLineAt(game, At{6, 38}, Thousands(player.Gold));
   if (player.*shop.grade == kTopGrade) {
-    ShowLineAt(game, 15, kColumn,
+    ShowLineAt(game, At{15, kColumn},
                std::string("You already have the top }") + shop.word +
                    "}...You cannot }buy} anything here");
     game.AnyKeyPause();
@@ -64,14 +60,13 @@ NextStep VisitShop(Game& game, const Shop& shop) {
   const bool tradeIn = player.*shop.grade != 0;
   const int32_t cost = PurchaseCost(grade, tradeIn);
   if (cost > player.Gold) {
-    ShowLineAt(game, 16, kColumn, "You do not have enough }Gold} to }purchase} that item!");
+    ShowLineAt(game, At{16, kColumn}, "You do not have enough }Gold} to }purchase} that item!");
     game.AnyKeyPause();
     return NextStep::kBackToMainMenu;
   }
-  ShowLineAt(game, 16, kColumn,
+  ShowLineAt(game, At{16, kColumn},
              (tradeIn ? "Cost with trade in is }" : "Cost is }") + Thousands(cost) + "}");
-  PlaceQuestion(game, 18, kColumn);
-  if (game.AskYesNo("}Purchase} it? (}Y}/}n})", true)) {
+  if (game.AskYesNo("}Purchase} it? (}Y}/}n})", At{18, kColumn}, kActivityPen, true)) {
     player.*shop.grade = static_cast<int16_t>(grade);
     // Named from the number, so "5x" or " 5" still buys "Grade 5 ...".
     player.*shop.name = ItemName(shop.kind, grade);

@@ -15,24 +15,23 @@ std::string Plain(int32_t value) {
 
 NextStep Game::ShowStatistics() {
   ShowScreen("stats.ans");
-  printFg = 11;
-  printCodes = 0;
-  printCentred = 0;
   const struct {
     std::string text;
-    int row, column;
+    At at;
   } values[] = {
-      {TrimTrailingBlanks(record.Alias), 5, 41},      {Plain(record.Experience), 10, 18},
-      {TrimTrailingBlanks(record.Armor), 10, 47},     {Plain(record.Gold), 12, 12},
-      {std::to_string(record.KnightBattles), 12, 56}, {std::to_string(record.Health) + "%", 14, 14},
-      {std::to_string(record.ArenaFights), 14, 55},   {TrimTrailingBlanks(record.Weapon), 16, 14},
+      {TrimTrailingBlanks(record.Alias), {5, 41}},
+      {Plain(record.Experience), {10, 18}},
+      {TrimTrailingBlanks(record.Armor), {10, 47}},
+      {Plain(record.Gold), {12, 12}},
+      {std::to_string(record.KnightBattles), {12, 56}},
+      {std::to_string(record.Health) + "%", {14, 14}},
+      {std::to_string(record.ArenaFights), {14, 55}},
+      {TrimTrailingBlanks(record.Weapon), {16, 14}},
   };
-  for (const auto& value : values) {
-    printText = value.text;
-    printRow = value.row;
-    printColumn = value.column;
-    PrintText();
-  }
+  // Names and gear are shown as stored: their colour-code characters are
+  // not interpreted.
+  for (const auto& value : values)
+    Print(value.text, value.at, Pen{11}, Style{.colourCodes = false});
   AnyKeyPause();
   return NextStep::kBackToMainMenu;
 }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kColumn = 5;
 
-void Say(Game& game, int row, const std::string& text) { ShowLineAt(game, row, kColumn, text); }
+void Say(Game& game, int row, const std::string& text) { ShowLineAt(game, At{row, kColumn}, text); }
 
 struct DrawGame {
   int n;                // values 1..n
@@ -35,9 +35,9 @@ void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t p
 
   const std::string thing = kind.thing;
   Say(game, 10, kind.firstIs + std::to_string(first) + "}");
-  const char guess = AskKeyUntil(game, "HL", 0, [&] {
+  const char guess = AskKeyUntil("HL", 0, [&] {
     Say(game, 12, "Will the }next} " + thing + " be }higher} or }lower}? (}H}/}L})");
-    AskKeyAt(game, 12, 49);
+    return game.AskKey(At{12, 49});
   });
   Say(game, 14, "The }next} " + thing + " is }" + std::to_string(second) + "}");
   if ((guess == 'H' && second > first) || (guess == 'L' && second < first)) {
@@ -75,8 +75,8 @@ void AlreadyDone(Game& game, const std::string& text) {
 NextStep Game::VisitTavern() {
   ShowScreen("tavern.ans");
   for (;;) {
-    for (int row = 10; row <= 18; ++row) BlankRow(*this, row, kColumn, 70);
-    const char key = AskKeyUntil(*this, "HDOL", 0, [&] { AskKeyAt(*this, 8, 47); });
+    for (int row = 10; row <= 18; ++row) BlankRow(*this, At{row, kColumn}, 70);
+    const char key = AskKeyUntil("HDOL", 0, [&] { return AskKey(At{8, 47}); });
     const int32_t prize = CheckedMul<int32_t>(FreshDraw(*this, 1000), record.Level);
     switch (key) {
       case 'H':
