@@ -40,9 +40,11 @@ bool Contains(std::string_view text, const std::string& wantedUpper) {
 // changes into the change set.
 template <typename Change>
 EditResult EditUnderLock(const MaintContext& context, const PlayerKey& key, Change&& change) {
-  SharedFile file = LockPlayerFile(context);
-  std::vector<uint8_t> bytes = file.ReadAll();
   EditResult result;
+  std::optional<SharedFile> locked = LockPlayerFileIfPresent(context);
+  if (!locked) return result;
+  SharedFile& file = *locked;
+  std::vector<uint8_t> bytes = file.ReadAll();
   const std::optional<size_t> index = IndexOf(bytes, key);
   if (!index) return result;
   result.before = PlayerRecord::Decode(RecordAt(bytes, *index));
@@ -71,12 +73,7 @@ void PutRecord(ChangeSet& changes, size_t index, const PlayerRecord& record) {
 }  // namespace
 
 std::vector<PlayerEntry> ListPlayers(const MaintContext& context, std::string_view find) {
-  std::vector<uint8_t> bytes;
-  {
-    SharedFile file = LockPlayerFile(context);
-    bytes = file.ReadAll();
-    file.Close();
-  }
+  const std::vector<uint8_t> bytes = ReadPlayerFile(context);
   const std::string wanted = NormalizedName(find);
   PresenceProbe presence(context.gameDir);
   std::vector<PlayerEntry> players;
@@ -92,12 +89,7 @@ std::vector<PlayerEntry> ListPlayers(const MaintContext& context, std::string_vi
 }
 
 std::optional<PlayerEntry> FindPlayerEntry(const MaintContext& context, const PlayerKey& key) {
-  std::vector<uint8_t> bytes;
-  {
-    SharedFile file = LockPlayerFile(context);
-    bytes = file.ReadAll();
-    file.Close();
-  }
+  const std::vector<uint8_t> bytes = ReadPlayerFile(context);
   const std::optional<size_t> index = IndexOf(bytes, key);
   if (!index) return std::nullopt;
   PlayerRecord record = PlayerRecord::Decode(RecordAt(bytes, *index));

@@ -16,9 +16,7 @@ namespace {
 std::map<int, std::string> AliasesOf(const MaintContext& context, const std::vector<int>& wanted) {
   std::map<int, std::string> aliases;
   if (wanted.empty()) return aliases;
-  SharedFile file = LockPlayerFile(context);
-  const std::vector<uint8_t> bytes = file.ReadAll();
-  file.Close();
+  const std::vector<uint8_t> bytes = ReadPlayerFile(context);
   for (size_t at = 0; at + kPlayerRecordSize <= bytes.size(); at += kPlayerRecordSize) {
     const PlayerRecord record =
         PlayerRecord::Decode(std::span<const uint8_t>(bytes).subspan(at, kPlayerRecordSize));

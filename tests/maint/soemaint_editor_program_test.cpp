@@ -283,6 +283,17 @@ TEST_F(SoemaintEditor, ListsFindsAndShowsPlayers) {
   EXPECT_EQ(PlayerFileBytes(game.dir), Concat(players));
 }
 
+// Run by mistake outside the game directory, the looks and a change find
+// nobody and leave no file behind.
+TEST_F(SoemaintEditor, ADirectoryWithoutAPlayerFileIsLeftAsItWas) {
+  ScratchDir elsewhere;
+  EXPECT_EQ(RunSoemaint(elsewhere.path(), {"/L"}).out, "No players.\n");
+  EXPECT_EQ(RunSoemaint(elsewhere.path(), {"/W"}).out, "Nobody is in the game.\n");
+  EXPECT_EQ(RunSoemaint(elsewhere.path(), {"/E", "Lady Ann"}).status, 2);
+  EXPECT_EQ(RunSoemaint(elsewhere.path(), {"/E", "Lady Ann", "retire"}).status, 2);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
 TEST_F(SoemaintEditor, WhoListsTheHeldPresenceLocksWithTheirNodes) {
   WritePlayers(game.dir, ThreePlayers());
   EXPECT_EQ(Run({"/W"}).out, "Nobody is in the game.\n");
