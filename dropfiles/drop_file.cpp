@@ -193,10 +193,10 @@ void WriteDropFile(const DoorUser& user, const NodeConfig& config, int minutesLe
   const int left = std::max(0, minutesLeftNow);
   switch (user.dropFileType) {
     case dropfile::kPcboardSys:
-      WritePcboardSysFiles(user, left);
+      WritePcboardSysFiles(user, left, context.clock);
       return;
     case dropfile::kUsersSys:
-      WriteUsersSysFiles(user, left, sysopTimeAdjust, context.clock.Now());
+      WriteUsersSysFiles(user, left, sysopTimeAdjust, context.clock);
       return;
     case kUnassignedType:
       return;

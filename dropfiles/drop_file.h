@@ -54,7 +54,8 @@ int DropFileTypeForPath(std::string_view upperPath);
 void ReadDropFile(DoorUser& user, NodeConfig& config, DropFileContext& context);
 
 // Writes the drop file back for the BBS with the minutes the caller has
-// left, each file replaced whole by a rename. Nothing for GTUSER.BBS,
+// left, each file replaced whole by a rename (where a link points, when it
+// is a link); the PCBoard user file's record is written in place. Nothing for GTUSER.BBS,
 // DOOR32.SYS and type 5; the caller does not call it for a LOCAL run.
 // Throws UnknownDropFileType for any other type, RunTimeError when a file
 // cannot be written.

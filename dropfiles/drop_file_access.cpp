@@ -16,7 +16,7 @@ std::string ReplaceTail(std::string_view path, size_t count, std::string_view ta
 
 std::vector<uint8_t> ReadBbsFile(const std::filesystem::path& path, int location) {
   try {
-    return ReadWholeFile(path);
+    return ReadWholeFile(path, Links::kFollow);
   } catch (const RunTimeError& e) {
     throw RunTimeError(e.number(), location, e.what());
   }
@@ -25,7 +25,7 @@ std::vector<uint8_t> ReadBbsFile(const std::filesystem::path& path, int location
 std::vector<uint8_t> ReadDropFileBytes(const std::filesystem::path& path, int location,
                                        DropFileContext& context) {
   try {
-    return ReadWholeFile(path);
+    return ReadWholeFile(path, Links::kFollow);
   } catch (const RunTimeError&) {
     if (context.showReadError) context.showReadError(kReadErrorText);
     throw RunTimeError(err::kFileNotFound, location, path.string());
@@ -52,7 +52,18 @@ std::vector<uint8_t> RecordOf(std::span<const uint8_t> file, long long number, s
 }
 
 void ReplaceBbsFile(const std::filesystem::path& path, std::span<const uint8_t> content) {
-  ReplaceFileContents(path, content);
+  // A linked drop file is replaced where the link points, so the BBS reads
+  // the door's changes through its link and the link itself stays.
+  ReplaceFileContents(ResolveLinks(path), content);
+}
+
+void WriteRecordInPlace(const std::filesystem::path& path, long long number,
+                        std::span<const uint8_t> record, int location, Clock& clock) {
+  try {
+    soe::WriteRecordInPlace(path, number, record, ShareRetry{}, clock);
+  } catch (const RunTimeError& e) {
+    throw RunTimeError(e.number(), location, e.what());
+  }
 }
 
 void ReplaceRecord(const std::filesystem::path& path, long long number,

@@ -13,6 +13,7 @@
 
 #include "dropfiles/drop_file.h"
 #include "dropfiles/text_drop_file.h"
+#include "platform/clock.h"
 
 namespace soe {
 
@@ -43,8 +44,16 @@ std::vector<uint8_t> RecordOf(std::span<const uint8_t> file, long long number, s
                               int location);
 
 // Replaces the whole file in one rename, so a door killed mid-write leaves
-// the BBS's old file whole.
+// the BBS's old file whole. A link is followed: the file it names is
+// replaced, keeping its owner and mode, and the link stays.
 void ReplaceBbsFile(const std::filesystem::path& path, std::span<const uint8_t> content);
+
+// Writes `record` over record `number` of a file that other programs share
+// and may hold open (a BBS's user file): in place, under a lock on that
+// record, nothing else changed; 63 when that record is not wholly in the
+// file.
+void WriteRecordInPlace(const std::filesystem::path& path, long long number,
+                        std::span<const uint8_t> record, int location, Clock& clock);
 
 // Puts `record` in place of record `number` of the file and replaces the
 // file with the result; 63 when that record is not wholly in the file.

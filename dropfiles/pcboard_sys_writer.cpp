@@ -61,13 +61,15 @@ std::vector<uint8_t> UpdatedPcboardSysRecord(const DoorUser& user, int minutesLe
   return record;
 }
 
-void WritePcboardUserRecord(const DoorUser& user) {
-  ReplaceRecord(user.image.userFilePath, user.userRecordNumber, UpdatedPcboardUserRecord(user),
-                kWriteLocation);
+void WritePcboardUserRecord(const DoorUser& user, Clock& clock) {
+  // The BBS's nodes share the user file and may hold it open: the record
+  // is written in place, never the file replaced.
+  WriteRecordInPlace(user.image.userFilePath, user.userRecordNumber, UpdatedPcboardUserRecord(user),
+                     kWriteLocation, clock);
 }
 
-void WritePcboardSysFiles(const DoorUser& user, int minutesLeftNow) {
-  WritePcboardUserRecord(user);
+void WritePcboardSysFiles(const DoorUser& user, int minutesLeftNow, Clock& clock) {
+  WritePcboardUserRecord(user, clock);
   ReplaceRecord(user.image.pcboardSysPath, 1,
                 UpdatedPcboardSysRecord(user, minutesLeftNow, LanguageField::kWrite),
                 kWriteLocation);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dropfiles/door_user.h"
+#include "platform/clock.h"
 
 namespace soe {
 
@@ -18,7 +19,7 @@ std::vector<uint8_t> UpdatedPcboardSysRecord(const DoorUser& user, int minutesLe
                                              LanguageField language);
 
 // Both records into their files; the user file first, as the BBS reads it.
-void WritePcboardUserRecord(const DoorUser& user);
-void WritePcboardSysFiles(const DoorUser& user, int minutesLeftNow);
+void WritePcboardUserRecord(const DoorUser& user, Clock& clock);
+void WritePcboardSysFiles(const DoorUser& user, int minutesLeftNow, Clock& clock);
 
 }  // namespace soe

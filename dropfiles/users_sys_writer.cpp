@@ -52,8 +52,9 @@ std::vector<uint8_t> UpdatedUsersSysRecord(const DoorUser& user, int sysopTimeAd
 }
 
 void WriteUsersSysFiles(const DoorUser& user, int minutesLeftNow, int sysopTimeAdjust,
-                        const WallTime& now) {
-  WritePcboardUserRecord(user);
+                        Clock& clock) {
+  const WallTime now = clock.Now();
+  WritePcboardUserRecord(user, clock);
   ReplaceRecord(user.image.pcboardSysPath, 1,
                 UpdatedPcboardSysRecord(user, minutesLeftNow, LanguageField::kKeep),
                 kWriteLocation);

@@ -18,6 +18,6 @@ std::vector<uint8_t> UpdatedUsersSysRecord(const DoorUser& user, int sysopTimeAd
                                            const WallTime& now);
 
 void WriteUsersSysFiles(const DoorUser& user, int minutesLeftNow, int sysopTimeAdjust,
-                        const WallTime& now);
+                        Clock& clock);
 
 }  // namespace soe

@@ -87,7 +87,7 @@ NodeConfig ParseNodeConfig(std::string_view text, const Environment& environment
 }
 
 NodeConfig ReadNodeConfig(const std::filesystem::path& path, const Environment& environment) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  const std::vector<uint8_t> bytes = ReadWholeFile(path, Links::kFollow);
   return ParseNodeConfig(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), environment);
 }

@@ -36,7 +36,7 @@ using posix::RetryOnInterrupt;
 }
 
 int OpenFlags(SharedFile::Mode mode, SharedFile::Create create) {
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (mode) {
     case SharedFile::Mode::kReadWrite:
       flags |= O_RDWR;
@@ -50,6 +50,39 @@ int OpenFlags(SharedFile::Mode mode, SharedFile::Create create) {
   }
   if (create == SharedFile::Create::kYes) flags |= O_CREAT;
   return flags;
+}
+
+// The game's files are opened with O_NOFOLLOW (a link planted in a shared
+// directory would steer the read or write to a file of the door's user)
+// and O_NONBLOCK (a FIFO planted there would hold the open forever). What
+// was opened must be a plain file; O_NONBLOCK is then taken off again.
+// -1 with errno when the open itself fails.
+int OpenRegularFile(const fs::path& path, int flags) {
+  const int fd = RetryOnInterrupt([&] {
+    return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
+  });
+  // ENXIO: a FIFO nobody reads, or a socket; neither is a file.
+  if (fd < 0 && errno == ENXIO)
+    throw RunTimeError(err::kPathFileAccessError, 0, path.string() + ": not a regular file");
+  if (fd < 0) return -1;
+  struct stat st {};
+  int owned = fd;
+  if (::fstat(owned, &st) != 0) {
+    const int statErrno = errno;
+    posix::CloseQuietly(owned);
+    ThrowErrno(statErrno, path.string());
+  }
+  if (!S_ISREG(st.st_mode)) {
+    posix::CloseQuietly(owned);
+    throw RunTimeError(err::kPathFileAccessError, 0, path.string() + ": not a regular file");
+  }
+  const int status = ::fcntl(owned, F_GETFL);
+  if (status < 0 || ::fcntl(owned, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int fcntlErrno = errno;
+    posix::CloseQuietly(owned);
+    ThrowErrno(fcntlErrno, path.string());
+  }
+  return owned;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -148,8 +181,9 @@ int CreateSibling(const fs::path& path, fs::path& tempPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath =
         DirectoryOf(path) / SiblingTempName(path.filename().string(), names() % 1000000000ULL);
-    const int fd = RetryOnInterrupt(
-        [&] { return ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    const int fd = RetryOnInterrupt([&] {
+      return ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    });
     if (fd >= 0) return fd;
     if (errno != EEXIST) ThrowOpenError(errno, tempPath);
   }
@@ -204,8 +238,9 @@ std::vector<uint8_t> ReadToEnd(int fd, const fs::path& path) {
 // For file systems without hard links: O_EXCL still creates the file at
 // most once, though a reader may see it before it is complete.
 bool CreateExclusiveWithoutLink(const fs::path& path, std::span<const uint8_t> content) {
-  int fd = RetryOnInterrupt(
-      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+  int fd = RetryOnInterrupt([&] {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  });
   if (fd < 0) {
     if (errno == EEXIST) return false;
     ThrowOpenError(errno, path);
@@ -246,7 +281,7 @@ SharedFile SharedFile::Open(const fs::path& path, Mode mode, Lock lock, Create c
   // Each pass either gets the file that is at the path now, or finds that
   // another process replaced it while we waited and tries again.
   for (int pass = 0; pass <= std::max(retry.retries, 1); ++pass) {
-    const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), flags, 0666); });
+    const int fd = OpenRegularFile(path, flags);
     if (fd < 0) ThrowOpenError(errno, path);
     SharedFile file(fd, path);
     if (!LockWithRetry(fd, lock, retry, clock, path))
@@ -362,8 +397,12 @@ void SharedFile::Close() {
 
 void ReplaceFileContents(const fs::path& path, std::span<const uint8_t> content) {
   struct stat old {};
-  const bool existed = ::stat(path.c_str(), &old) == 0;
+  const bool existed = ::lstat(path.c_str(), &old) == 0;
   if (!existed && errno != ENOENT) ThrowErrno(errno, path.string());
+  // The rename would not write through a link, but a link or a device in
+  // the file's place is not the file the caller means to replace.
+  if (existed && !S_ISREG(old.st_mode))
+    throw RunTimeError(err::kPathFileAccessError, 0, path.string() + ": not a regular file");
   const fs::path tempPath = WriteSibling(path, content, [&](int fd) {
     if (!existed) return true;
     // The owner first: changing it may clear set-id bits that fchmod then
@@ -380,8 +419,48 @@ void ReplaceFileContents(const fs::path& path, std::span<const uint8_t> content)
   SyncDirectory(DirectoryOf(path));
 }
 
-std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
-  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+void WriteRecordInPlace(const fs::path& path, int64_t number, std::span<const uint8_t> record,
+                        const ShareRetry& retry, Clock& clock) {
+  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); });
+  if (fd < 0) ThrowOpenError(errno, path);
+  int owned = fd;
+  try {
+    const auto size = static_cast<int64_t>(record.size());
+    struct stat st {};
+    if (::fstat(owned, &st) != 0) ThrowErrno(errno, path.string());
+    if (number < 1 || size == 0 || number > st.st_size / size)
+      throw RunTimeError(err::kBadRecordNumber, 0,
+                         path.string() + ": record " + std::to_string(number));
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>((number - 1) * size);
+    range.l_len = static_cast<off_t>(size);
+    for (int attempt = 0;; ++attempt) {
+      if (RetryOnInterrupt([&] { return ::fcntl(owned, F_OFD_SETLK, &range); }) == 0) break;
+      if (errno != EAGAIN && errno != EACCES) ThrowErrno(errno, path.string());
+      if (attempt >= retry.retries)
+        throw RunTimeError(err::kPermissionDenied, 0, path.string() + ": record locked");
+      clock.Sleep(retry.pauseSeconds);
+    }
+    if (!posix::PwriteFully(owned, record.data(), record.size(), range.l_start) ||
+        RetryOnInterrupt([&] { return ::fdatasync(owned); }) != 0)
+      ThrowErrno(errno, path.string());
+    // Closing drops the lock.
+    if (::close(owned) != 0 && errno != EINTR) {
+      owned = -1;
+      ThrowErrno(errno, path.string());
+    }
+  } catch (...) {
+    posix::CloseQuietly(owned);
+    throw;
+  }
+}
+
+std::vector<uint8_t> ReadWholeFile(const fs::path& path, Links links) {
+  const int fd = links == Links::kFollow
+                     ? RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); })
+                     : OpenRegularFile(path, O_RDONLY);
   if (fd < 0) ThrowOpenError(errno, path);
   int owned = fd;
   try {
@@ -392,6 +471,19 @@ std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
     posix::CloseQuietly(owned);
     throw;
   }
+}
+
+fs::path ResolveLinks(const fs::path& path) {
+  fs::path at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) ThrowErrno(ec.value(), at.string());
+    at = target.is_absolute() ? target : DirectoryOf(at) / target;
+  }
+  ThrowErrno(ELOOP, path.string());
 }
 
 fs::path ResolveCaseInsensitive(const fs::path& path) {
@@ -415,8 +507,7 @@ bool PresenceLock::Acquire(const fs::path& path) {
   // holding a lock that nobody sees; take the lock on whatever is at the
   // path afterwards.
   for (int pass = 0; pass < 10; ++pass) {
-    int fd =
-        RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
+    int fd = OpenRegularFile(path, O_RDWR | O_CREAT);
     if (fd < 0) ThrowOpenError(errno, path);
     if (RetryOnInterrupt([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
       const int lockErrno = errno;
@@ -470,7 +561,7 @@ PresenceLock& PresenceLock::operator=(PresenceLock&& o) noexcept {
 bool PresenceLock::IsHeldByAnyone(const fs::path& path) {
   // A fresh descriptor: a lock held through another descriptor, even one of
   // this process, refuses it.
-  int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) return false;
     ThrowOpenError(errno, path);

@@ -2,7 +2,9 @@
 // Shared data files: "opened in exclusive sharing mode" is an open followed
 // by an exclusive flock, retried while refused, and a check that the locked
 // file is still the one at its path (a rename or delete by another process
-// may have replaced it meanwhile). Every descriptor is close-on-exec.
+// may have replaced it meanwhile). Every descriptor is close-on-exec, and
+// every file opened or replaced here must be a plain file reached without
+// a symbolic link in its last component (error 75 otherwise).
 
 #include <cstdint>
 #include <filesystem>
@@ -84,7 +86,9 @@ class SharedFile {
 
 // Replaces `path` with `content` by writing a new file beside it and
 // renaming it over the old one, keeping the old file's permission bits and,
-// where allowed, its owner. A crash mid-way leaves the old file whole.
+// where allowed, its owner. A crash mid-way leaves the old file whole. A
+// link or anything but a plain file at `path` is refused (error 75); a
+// caller that means the file a link names resolves it first.
 void ReplaceFileContents(const std::filesystem::path& path, std::span<const uint8_t> content);
 
 // The identity of the regular file at `path` (not following a link);
@@ -95,8 +99,28 @@ std::optional<SharedFile::Identity> IdentityAt(const std::filesystem::path& path
 // after a power loss. False when there was nothing to remove.
 bool RemoveFileDurably(const std::filesystem::path& path);
 
+// Writes `record` over record `number` (from 1) of a file of records of its
+// size, in place: one write under an exclusive lock on that record's byte
+// range, the fcntl lock programs sharing a user file take, retried as the
+// shared files are. A program holding the file open keeps writing into the
+// same file, and no other byte changes. The path may be a link. Error 63
+// when the record is not wholly in the file, 70 when its range stays
+// locked.
+void WriteRecordInPlace(const std::filesystem::path& path, int64_t number,
+                        std::span<const uint8_t> record, const ShareRetry& retry, Clock& clock);
+
+// Whether a file may be reached through a symbolic link. The game's own
+// files never are, and must be plain files: a link or a FIFO planted in a
+// directory that others can write would steer a read or a write elsewhere
+// (error 75). The BBS's files may be links: sysops link node directories.
+enum class Links { kRefuse, kFollow };
+
 // Reads a whole file without locking; throws RunTimeError when missing.
-std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path);
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path, Links links = Links::kRefuse);
+
+// The file a chain of symbolic links at `path` ends at (`path` itself when
+// it is no link); the last one may name a file that does not exist yet.
+std::filesystem::path ResolveLinks(const std::filesystem::path& path);
 
 // Looks up `path`; when nothing is there, the last component is matched
 // without regard to ASCII case in its directory. Returns `path` unchanged

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/run_time_error.h"
 #include "tests/dropfiles/drop_file_fixture.h"
@@ -61,6 +62,29 @@ TEST_F(DropFileTest, DoorSysRoundTripChangesOnlyTheTimeLeft) {
   expected[17] = "2520";  // seconds left now
   expected[18] = "42";
   EXPECT_EQ(dir.Read("DOOR.SYS"), JoinLines(expected));
+}
+
+// Sysops link node directories: a drop file that is a link is read through
+// it and written back into the file it names, which keeps its mode; the
+// link stays a link, so the BBS reads the minutes left through it.
+TEST_F(DropFileTest, ALinkedDropFileIsWrittenBackWhereItPoints) {
+  dir.Write("bbs/node3/DOOR.SYS", JoinLines(DoorSys()));
+  ASSERT_EQ(::chmod((dir / "bbs/node3/DOOR.SYS").c_str(), 0640), 0);
+  std::filesystem::create_symlink("bbs/node3/DOOR.SYS", dir / "DOOR.SYS");
+  Read("DOOR.SYS");
+  EXPECT_EQ(user.userName, "Ada Lovelace");
+  WriteBack(42);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "DOOR.SYS"));
+  std::vector<std::string> expected = DoorSys();
+  expected[17] = "2520";
+  expected[18] = "42";
+  EXPECT_EQ(dir.Read("bbs/node3/DOOR.SYS"), JoinLines(expected));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "bbs/node3/DOOR.SYS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "bbs/node3"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(DropFileTest, DoorSysKeepsItsLineCountAndLineEnds) {

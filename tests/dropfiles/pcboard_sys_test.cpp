@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/dropfiles/pcboard_fixture.h"
 
@@ -61,6 +63,38 @@ TEST_F(PcboardTest, PcboardSysRoundTripChangesOnlyWhatTheDoorSets) {
   SetText(expected, 8, "X");
   EXPECT_EQ(ReadBytes("PCBOARD.SYS"), expected);
   EXPECT_EQ(ReadBytes("USERS"), UserFileWith(caller));
+}
+
+// The BBS's nodes share the user file and hold it open: the caller's record
+// goes into that same file, and what another node wrote to other records
+// since the door read it stays.
+TEST_F(PcboardTest, TheUserFileRecordIsWrittenInPlace) {
+  WritePcboardFiles();
+  const std::vector<uint8_t> third(400, 't');
+  {
+    std::vector<uint8_t> file = UserFileWith(caller);
+    file.insert(file.end(), third.begin(), third.end());
+    dir.WriteBytes("USERS", file);
+  }
+  Read("PCBOARD.SYS");
+  const std::filesystem::path users = dir / "USERS";
+  const int held = ::open(users.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::vector<uint8_t> changedByNode(400, 'N');
+  ASSERT_EQ(::pwrite(held, changedByNode.data(), 400, 0), 400);
+  ASSERT_EQ(::pwrite(held, changedByNode.data(), 400, 800), 400);
+  user.location = "Paris";
+  WriteBack(42);
+  std::vector<uint8_t> seen(1200);
+  ASSERT_EQ(::pread(held, seen.data(), seen.size(), 0), 1200);
+  ::close(held);
+  std::vector<uint8_t> expectedCaller = caller;
+  SetField(expectedCaller, 25, 24, "Paris");
+  std::vector<uint8_t> expected = changedByNode;
+  expected.insert(expected.end(), expectedCaller.begin(), expectedCaller.end());
+  expected.insert(expected.end(), changedByNode.begin(), changedByNode.end());
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(ReadBytes("USERS"), expected);
 }
 
 TEST_F(PcboardTest, PcboardSysBinaryFieldsAreClampedAtWriteBack) {

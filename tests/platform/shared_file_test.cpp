@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,6 +241,161 @@ TEST(PresenceLock, OneHolderAtATimeAndVisibleToOthers) {
   moved.Release();
   EXPECT_FALSE(PresenceLock::IsHeldByAnyone(path));
   EXPECT_TRUE(second.Acquire(path));
+}
+
+// What another user may plant in a directory the game shares: a link to a
+// file of the door's user, a link to a place where a file would be made, a
+// FIFO, a directory. Every way the game reads, writes, creates, replaces or
+// locks one of its files refuses each of them with error 75, and nothing is
+// read from the link's file or written to it.
+TEST(PlantedFiles, EveryGameFileAccessRefusesLinksAndOtherNonFiles) {
+  ScratchDir dir;
+  TestClock clock;
+  dir.Write("secret", "the door user's own file");
+  const fs::path secret = dir / "secret";
+  const fs::path elsewhere = dir / "made-elsewhere";
+  const fs::path planted = dir / "m1.dat";
+  auto plantLink = [&] { fs::create_symlink(secret, planted); };
+  auto plantDangling = [&] { fs::create_symlink(elsewhere, planted); };
+  auto plantFifo = [&] { ASSERT_EQ(mkfifo(planted.c_str(), 0666), 0); };
+  auto plantDirectory = [&] { fs::create_directory(planted); };
+  const std::vector<std::pair<const char*, std::function<void()>>> plants = {
+      {"link", plantLink},
+      {"dangling link", plantDangling},
+      {"fifo", plantFifo},
+      {"directory", plantDirectory}};
+  using Mode = SharedFile::Mode;
+  using Create = SharedFile::Create;
+  auto open = [&](Mode mode, Create create) {
+    return [&, mode, create] {
+      SharedFile file =
+          SharedFile::Open(planted, mode, SharedFile::Lock::kExclusive, create, {1, 0.1}, clock);
+      if (mode != Mode::kReadOnly) file.Append(Bytes("written"));
+    };
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> accesses = {
+      {"open to read", open(Mode::kReadOnly, Create::kNo)},
+      {"open to append, creating", open(Mode::kAppend, Create::kYes)},
+      {"open to read and write, creating", open(Mode::kReadWrite, Create::kYes)},
+      {"read whole", [&] { ReadWholeFile(planted); }},
+      {"replace", [&] { ReplaceFileContents(planted, Bytes("replaced")); }},
+      {"presence lock", [&] { PresenceLock().Acquire(planted); }},
+      {"presence probe", [&] { PresenceLock::IsHeldByAnyone(planted); }},
+  };
+  for (const auto& [plantName, plant] : plants) {
+    for (const auto& [accessName, access] : accesses) {
+      SCOPED_TRACE(std::string(plantName) + ", " + accessName);
+      plant();
+      EXPECT_EQ(ErrorNumberOf(access), 75);
+      EXPECT_EQ(dir.Read("secret"), "the door user's own file");
+      EXPECT_FALSE(fs::exists(elsewhere));
+      // The planted thing is still what was planted.
+      EXPECT_EQ(fs::is_symlink(planted), std::string(plantName).find("link") != std::string::npos);
+      fs::remove(planted);
+    }
+  }
+}
+
+TEST(ResolveLinks, FollowsAChainToItsEndEvenWhenTheEndIsMissing) {
+  ScratchDir dir;
+  fs::create_directory(dir / "bbs");
+  dir.Write("bbs/DOOR.SYS", "x");
+  fs::create_symlink("bbs/DOOR.SYS", dir / "first");
+  fs::create_symlink(dir / "first", dir / "second");
+  fs::create_symlink("bbs/gone", dir / "dangling");
+  EXPECT_EQ(ResolveLinks(dir / "second"), dir / "bbs/DOOR.SYS");
+  EXPECT_EQ(ResolveLinks(dir / "bbs/DOOR.SYS"), dir / "bbs/DOOR.SYS");
+  EXPECT_EQ(ResolveLinks(dir / "dangling"), dir / "bbs/gone");
+  fs::create_symlink("loop", dir / "loop");
+  EXPECT_EQ(ErrorNumberOf([&] { ResolveLinks(dir / "loop"); }), 75);
+}
+
+// Another program of the BBS holds a range lock of its own: every byte
+// range lock, of this process or another, is seen.
+class RangeLockHolder {
+ public:
+  RangeLockHolder(const fs::path& path, off_t start, off_t length) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = length;
+    locked_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &range) == 0;
+  }
+  ~RangeLockHolder() { Release(); }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
+TEST(WriteRecordInPlace, WritesOnlyThatRecordIntoTheSameFileThatOthersHoldOpen) {
+  ScratchDir dir;
+  dir.Write("USERS",
+            "aaaa"
+            "bbbb"
+            "cccc"
+            "dd");
+  const fs::path users = dir / "USERS";
+  struct stat before {};
+  ASSERT_EQ(::stat(users.c_str(), &before), 0);
+  // A BBS node holding the file open reads what the door wrote through its
+  // own descriptor.
+  const int held = ::open(users.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  PausingClock clock;
+  WriteRecordInPlace(users, 2, Bytes("BBBB"), {}, clock);
+  char seen[15] = {};
+  ASSERT_EQ(::pread(held, seen, 14, 0), 14);
+  ::close(held);
+  EXPECT_EQ(std::string(seen, 14), "aaaaBBBBccccdd");
+  struct stat after {};
+  ASSERT_EQ(::stat(users.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(clock.pauses, 0);
+
+  // A record not wholly in the file is error 63 and nothing changes.
+  for (const int64_t number : {0, 4, 5})
+    EXPECT_EQ(ErrorNumberOf([&] { WriteRecordInPlace(users, number, Bytes("XXXX"), {}, clock); }),
+              63);
+  EXPECT_EQ(dir.Read("USERS"), "aaaaBBBBccccdd");
+}
+
+TEST(WriteRecordInPlace, WaitsForTheRecordsLockAndGivesUpAfterTheRetries) {
+  ScratchDir dir;
+  dir.Write("USERS", "aaaabbbbcccc");
+  const fs::path users = dir / "USERS";
+  {
+    // A lock on another record does not stand in the way.
+    RangeLockHolder other(users, 0, 4);
+    ASSERT_TRUE(other.locked());
+    PausingClock clock;
+    WriteRecordInPlace(users, 2, Bytes("BBBB"), {3, 0.1}, clock);
+    EXPECT_EQ(clock.pauses, 0);
+  }
+  {
+    RangeLockHolder same(users, 4, 4);
+    ASSERT_TRUE(same.locked());
+    PausingClock clock;
+    EXPECT_EQ(ErrorNumberOf([&] {
+                WriteRecordInPlace(users, 2, Bytes("2222"), {3, 0.1}, clock);
+              }),
+              70);
+    EXPECT_EQ(clock.pauses, 3);
+    EXPECT_EQ(dir.Read("USERS"), "aaaaBBBBcccc");
+    clock.onPause = [&](int pauses) {
+      if (pauses == 5) same.Release();
+    };
+    WriteRecordInPlace(users, 2, Bytes("2222"), {50, 0.1}, clock);
+    EXPECT_EQ(clock.pauses, 5);
+    EXPECT_EQ(dir.Read("USERS"), "aaaa2222cccc");
+  }
 }
 
 }  // namespace
