@@ -136,6 +136,36 @@ CodePrefix PrefixBefore(const MarkedText& text, size_t open) {
   return {};
 }
 
+// The colour of a piece between a pair of code characters.
+struct CodePiece {
+  int colour;
+  bool blink;
+};
+
+// Turns every pair of code characters into the sequences that colour the
+// piece between them: `sequence(piece)` before it, `sequence(nullopt)`
+// (back to the text's own colour) after it.
+template <typename Sequence>
+MarkedText WithCodesInterpreted(MarkedText coloured, Sequence&& sequence) {
+  size_t from = 0;
+  for (;;) {
+    const std::optional<CodePair> pair = FindCodePair(coloured, from);
+    if (!pair) return coloured;
+    const auto [open, close] = *pair;
+    const CodePrefix prefix = PrefixBefore(coloured, open);
+    const int colour = *CodeColour(coloured.ShownAt(open)) - (prefix.dark ? 8 : 0);
+    const size_t headEnd = open - prefix.length;
+    MarkedText next;
+    next.AppendRange(coloured, 0, headEnd);
+    next.AppendSequence(sequence(CodePiece{colour, prefix.blink}));
+    next.AppendRange(coloured, open + 1, close);
+    next.AppendSequence(sequence(std::nullopt));
+    next.AppendRange(coloured, close + 1, coloured.size());
+    coloured = std::move(next);
+    from = headEnd;
+  }
+}
+
 // 1 upper-cases the text, -1 lower-cases it, anything else leaves it.
 void ApplyCase(std::string& text, int caseMode) {
   if (caseMode != 1 && caseMode != -1) return;
@@ -170,27 +200,24 @@ std::string DoorSession::ColouredText(std::string_view text, int fg, int bg, boo
   MarkedText coloured;
   coloured.AppendSequence(ColourSequence(fg, bg, blink));
   coloured.AppendText(text);
-  size_t from = 0;
-  while (interpretCodes) {
-    const std::optional<CodePair> pair = FindCodePair(coloured, from);
-    if (!pair) break;
-    const auto [open, close] = *pair;
-    const CodePrefix prefix = PrefixBefore(coloured, open);
-    const int colour = *CodeColour(coloured.ShownAt(open)) - (prefix.dark ? 8 : 0);
-    const size_t headEnd = open - prefix.length;
-    MarkedText next;
-    next.AppendRange(coloured, 0, headEnd);
-    next.AppendSequence(kReset);
-    next.AppendSequence(ColourSequence(colour, bg, prefix.blink));
-    next.AppendRange(coloured, open + 1, close);
-    next.AppendSequence(kReset);
-    next.AppendSequence(ColourSequence(fg, bg, blink));
-    next.AppendRange(coloured, close + 1, coloured.size());
-    coloured = std::move(next);
-    from = headEnd;
+  if (interpretCodes) {
+    coloured = WithCodesInterpreted(std::move(coloured), [&](std::optional<CodePiece> piece) {
+      return std::string(kReset) + (piece ? ColourSequence(piece->colour, bg, piece->blink)
+                                          : ColourSequence(fg, bg, blink));
+    });
   }
   plain = coloured.Plain();
   return coloured.Bytes();
+}
+
+std::string DoorSession::ShownText(std::string_view text) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return CodeColour(c).has_value(); }))
+    return std::string(text);
+  MarkedText marked;
+  marked.AppendText(text);
+  return WithCodesInterpreted(std::move(marked),
+                              [](std::optional<CodePiece>) { return std::string(); })
+      .Plain();
 }
 
 void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row,

@@ -84,6 +84,9 @@ class DoorSession {
   void ClearToEol(int row, int col, int bg);
   void ClearLinePart(int row, int col, int width, int bg);
   static void ProperCase(std::string& name);
+  // What the caller sees of `text` printed with its colour codes
+  // interpreted: the characters, without the codes and their prefixes.
+  static std::string ShownText(std::string_view text);
   // A line end on the local console only, drawn at once (the last thing
   // the game's error handler shows before the program ends).
   void LocalLineEnd();

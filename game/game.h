@@ -51,6 +51,12 @@ class Game {
 
   // --- the error handler ----------------------------------------------------
   [[noreturn]] void GameError(int number);
+  // One line for the sysop in sagas.err; the game goes on, also when the
+  // log cannot be written.
+  void NoteInErrorLog(std::string_view text) const;
+  // Tells the caller `message` and ends the visit with nothing written to
+  // the game's files (game/login.cpp).
+  [[noreturn]] void LeaveWithoutPlaying(std::string_view message);
 
   // --- player file -------------------------------------------------------------
   void OpenPlayerFile();
@@ -71,6 +77,12 @@ class Game {
   bool FindPlayer(std::string_view userName);
   bool AliasTaken(std::string_view alias);
   void AppendPlayer();
+  // True when the file holds as many records as the game can number.
+  bool PlayerFileFull();
+  // Creates the caller's character named `alias` with the next player
+  // number (the record buffer then holds it); false, with nothing written,
+  // when the file is full.
+  bool AppendNewCharacter(std::string_view alias);
   // All records in one read (within an open); for searches and lists.
   std::vector<PlayerRecord> ReadAllPlayers() const;
   // One pass over the open file in blocks of records: `visit(n, bytes)`
@@ -87,8 +99,8 @@ class Game {
   // lookup; the caller then looks it up again.
   bool StoreLogInAndClearStaleFlags();
   // Holds the presence lock of the current player for the visit
-  // (game/presence.cpp).
-  void HoldPresence();
+  // (game/presence.cpp); false when another node holds it.
+  bool HoldPresence();
 
   // --- print and ask -------------------------------------------------------------
   // The game says where and how each text goes; nothing is left set for
@@ -148,6 +160,7 @@ class Game {
   bool playerFileWritten_ = false;  // since it was opened: to sync at close
   PresenceLock presence_;
   int16_t presenceNumber_ = 0;  // whose presence file presence_ holds
+  mutable bool notedOversizedFile_ = false;
 };
 
 }  // namespace soe

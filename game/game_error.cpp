@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "platform/program_exit.h"
+#include "platform/run_time_error.h"
 
 namespace soe {
 namespace {
@@ -18,6 +19,22 @@ std::string ErrorLogLine(int number, const WallTime& now) {
 }
 
 }  // namespace
+
+void Game::NoteInErrorLog(std::string_view text) const {
+  const WallTime now = door.clock().Now();
+  const std::string line = "Sagas of Eld Note: " + std::string(text) + ", on " + now.Date() +
+                           " at " + now.Time() + "\r\n";
+  try {
+    SharedFile log = SharedFile::Open(gameDir / kErrorLogName, SharedFile::Mode::kAppend,
+                                      SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
+                                      door.shareRetry, door.clock());
+    log.Append(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    log.Close();
+  } catch (const RunTimeError&) {
+    // A note lost is no reason to end the caller's game.
+  }
+}
 
 void Game::GameError(int number) {
   AbandonPlayerFile();

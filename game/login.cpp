@@ -2,7 +2,6 @@
 // new caller create one.
 
 #include "game/game.h"
-#include "game/umn_counter.h"
 #include "platform/run_time_error.h"
 
 namespace soe {
@@ -10,11 +9,29 @@ namespace {
 
 constexpr int kNameRow = 13, kNameColumn = 45, kNameLength = 18;
 constexpr int kQuestionRow = 15, kQuestionColumn = 5;
+constexpr int kRefusalRow = 12;
+
+// Callers who cannot be let in.
+constexpr std::string_view kOnAnotherNode =
+    "Your }character} is already in the game on another }node}!";
+constexpr std::string_view kGameFull =
+    "The game is }full}: there is no room for a new }character}!";
+constexpr std::string_view kUserNameTooLong =
+    "Your }user name} is longer than the }30} characters this game keeps!";
+
+// The player file keeps 30 characters of a user name: a longer one cannot
+// be told from another caller's that begins with the same 30, so it could
+// play someone else's character. Neither such a caller's own character
+// could be told apart on the next visit.
+bool UserNameTooLong(std::string_view userName) {
+  return TrimTrailingBlanks(userName).size() > PlayerRecordView::kUserNameWidth;
+}
 
 // The new caller's dialogue, up to the created character. Loops until a
 // free name is confirmed.
 void CreateCharacter(Game& game) {
   DoorSession& door = game.door;
+  if (game.PlayerFileFull()) game.LeaveWithoutPlaying(kGameFull);
   game.ShowScreen("welcome.ans");
   for (;;) {
     std::string chosen;
@@ -35,9 +52,7 @@ void CreateCharacter(Game& game) {
     } else if (game.AskYesNo(
                    "}" + TrimTrailingBlanks(chosen) + "} is the }name} you want? (}Y}/}N})",
                    question, Pen{14}, std::nullopt)) {
-      const int16_t number = TakeNextPlayerNumber(game.gameDir, door.shareRetry, door.clock());
-      game.record = PlayerRecord::NewCharacter(door.user.userName, chosen, number);
-      game.AppendPlayer();
+      if (!game.AppendNewCharacter(chosen)) game.LeaveWithoutPlaying(kGameFull);
       return;
     }
     door.Blank(At{kNameRow, kNameColumn}, 20);
@@ -47,7 +62,19 @@ void CreateCharacter(Game& game) {
 
 }  // namespace
 
+void Game::LeaveWithoutPlaying(std::string_view message) {
+  // With no current record the quit path (also after a lost carrier in
+  // the pause) writes nothing.
+  CurrentRecord = 0;
+  record = PlayerRecord{};
+  door.ClearScreen(0);
+  PrintLine(message, At::Centred(kRefusalRow), Pen{12});
+  AnyKeyPause();
+  QuitGame();
+}
+
 NextStep Game::LogIn() {
+  if (UserNameTooLong(door.user.userName)) LeaveWithoutPlaying(kUserNameTooLong);
   bool created = false;
   for (;;) {
     while (!FindPlayer(door.user.userName)) {
@@ -59,7 +86,7 @@ NextStep Game::LogIn() {
       AnyKeyPause();
       created = true;
     }
-    HoldPresence();
+    if (!HoldPresence()) LeaveWithoutPlaying(kOnAnotherNode);
     // A maintenance pass that moved the records since the lookup sends the
     // caller round the lookup again.
     if (StoreLogInAndClearStaleFlags()) break;

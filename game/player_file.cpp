@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/presence.h"
 #include "game/records/change_journal.h"
+#include "game/umn_counter.h"
 #include "platform/run_time_error.h"
 
 namespace soe {
@@ -37,6 +38,17 @@ int64_t OffsetOf(int n) { return static_cast<int64_t>(n - 1) * kPlayerRecordSize
 std::string StoredForm(std::string_view name, size_t width) {
   return NormalizedName(name.substr(0, std::min(name.size(), width)));
 }
+
+// A name as the other players see it: colour codes shown as what they
+// colour, blanks around it removed, upper-cased. "}}Victim" is Victim.
+std::string SeenForm(std::string_view name) {
+  const std::string shown = DoorSession::ShownText(name);
+  const size_t start = shown.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : NormalizedName(shown.substr(start));
+}
+
+// Record numbers are 16-bit: the last record the game can address.
+constexpr int kLastRecordNumber = INT16_MAX;
 
 // Scans read the file in blocks of this many records into one buffer.
 constexpr int kRecordsPerBlock = 4096;  // 528 KB: eight reads and writes of a full file
@@ -111,12 +123,19 @@ void Game::ReopenPlayerFile() {
   record.Online = 'Y';
 }
 
+// A file with more records than the game can number (grown by another
+// program) is still played: the records past the last number are left
+// alone, and the sysop is told once per visit in sagas.err.
 int16_t Game::PlayerCount() const {
   if (!playerFile_) throw RunTimeError(err::kBadFileNumber, 0, kPlayerFileName);
   const int64_t count = playerFile_->Size() / static_cast<int64_t>(kPlayerRecordSize);
-  // Record numbers are 16-bit; a larger file cannot be addressed.
-  if (count > INT16_MAX) throw RunTimeError(err::kOverflow, 0, kPlayerFileName);
-  return static_cast<int16_t>(count);
+  if (count <= kLastRecordNumber) return static_cast<int16_t>(count);
+  if (!notedOversizedFile_) {
+    notedOversizedFile_ = true;
+    NoteInErrorLog(std::string(kPlayerFileName) + " holds " + std::to_string(count) +
+                   " records, those past " + std::to_string(kLastRecordNumber) + " are ignored");
+  }
+  return kLastRecordNumber;
 }
 
 void Game::ReadPlayer(int n) {
@@ -131,7 +150,8 @@ void Game::ReadPlayer(int n) {
 // A record across two pages goes through the journal: a power loss in
 // its write could leave it half old.
 void Game::WritePlayer(int n) {
-  if (n < 1 || n > PlayerCount() + 1) throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
+  if (n < 1 || n > PlayerCount() + 1 || n > kLastRecordNumber)
+    throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
   const PlayerRecordBytes bytes = record.Encode();
   // The main menu saves the player each time it is shown, mostly with
   // nothing changed: a record the file already holds is not written, so
@@ -228,13 +248,16 @@ bool Game::FindPlayer(std::string_view userName) {
 
 // "DELETED" in any letter case is taken: a character of that name would be
 // taken for a retired one.
+// Names are compared as they are shown: a name that shows the same text as
+// another, its colour codes aside, would pass for it in every list, battle
+// and message.
 bool Game::AliasTaken(std::string_view alias) {
-  const std::string wanted = StoredForm(alias, kAliasWidth);
+  const std::string wanted = SeenForm(StoredForm(alias, kAliasWidth));
   if (wanted == kDeletedName) return true;
   bool taken = false;
   OpenPlayerFile();
   ForEachRecord(Opened(playerFile_), PlayerCount(), [&](int, std::span<const uint8_t> bytes) {
-    taken = NormalizedName(PlayerRecordView(bytes).AliasField()) == wanted;
+    taken = SeenForm(PlayerRecordView(bytes).AliasField()) == wanted;
     return !taken;
   });
   ClosePlayerFile();
@@ -245,6 +268,30 @@ void Game::AppendPlayer() {
   ReopenPlayerFile();
   WritePlayer(PlayerCount() + 1);
   ClosePlayerFile();
+}
+
+bool Game::PlayerFileFull() {
+  OpenPlayerFile();
+  const bool full = PlayerCount() >= kLastRecordNumber;
+  ClosePlayerFile();
+  return full;
+}
+
+// The player number is taken within the player file's open, after the
+// count: a full file refuses the character before anything is written,
+// umn.dat included.
+bool Game::AppendNewCharacter(std::string_view alias) {
+  ReopenPlayerFile();
+  const int count = PlayerCount();
+  if (count >= kLastRecordNumber) {
+    ClosePlayerFile();
+    return false;
+  }
+  const int16_t number = TakeNextPlayerNumber(gameDir, door.shareRetry, door.clock());
+  record = PlayerRecord::NewCharacter(door.user.userName, alias, number);
+  WritePlayer(count + 1);
+  ClosePlayerFile();
+  return true;
 }
 
 // Stores the caller's record and clears the Online flags that ended

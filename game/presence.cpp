@@ -6,19 +6,18 @@
 
 namespace soe {
 
-// Without the lock the game still runs as it always did; the only loss is
-// that another node's log-in may clear this player's Online flag.
-void Game::HoldPresence() {
-  if (presence_.Held() && presenceNumber_ == record.PlayerNumber) return;
+bool Game::HoldPresence() {
+  if (presence_.Held() && presenceNumber_ == record.PlayerNumber) return true;
   presence_.Release();
   presenceNumber_ = 0;
   std::error_code ignored;
   std::filesystem::create_directories(gameDir / kPresenceDirName, ignored);
-  if (!presence_.Acquire(PresencePath(gameDir, record.PlayerNumber))) return;
+  if (!presence_.Acquire(PresencePath(gameDir, record.PlayerNumber))) return false;
   presenceNumber_ = record.PlayerNumber;
   // Only the sysop's list of who plays where reads it: a label that cannot
   // be written costs that list its node number, nothing more.
   presence_.Label(PresenceLabel(door.user.nodeNumber));
+  return true;
 }
 
 }  // namespace soe

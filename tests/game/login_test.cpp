@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "game/umn_counter.h"
 #include "tests/game/game_session.h"
 
@@ -203,6 +206,162 @@ TEST(LogIn, ExistingCounterIsLeftAlone) {
   EXPECT_EQ(s.Play(), 0);
   EXPECT_EQ(s.Players().back().PlayerNumber, 40);
   EXPECT_EQ(s.Read("umn.dat"), " 41 \r\n");
+}
+
+// Copies of a name that show the same text once their colour codes are
+// drawn: each is the same name and is refused as taken.
+TEST(LogIn, NameThatShowsAsAnotherIsTaken) {
+  const std::vector<std::string> copies = {"}}victim",  "*}}victim", "vic}}tim",  "}v}ictim",
+                                           "%{{VICTIM", "} }victim", "*%|v|ictim"};
+  for (const std::string& copy : copies) {
+    SCOPED_TRACE(copy);
+    GameSession s("Newcomer");
+    s.WritePlayers({Character("Ann", "Victim", 1)});
+    s.harness.dir.Write("umn.dat", " 2 \r\n");
+    s.Type({copy + "\r", " ", "galahad\r", "Y", " ", "Q"});
+    EXPECT_EQ(s.Play(), 0);
+    EXPECT_NE(s.SeenText().find("That name is already in use here!"), std::string::npos);
+    const auto players = s.Players();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[1].Alias, "Galahad");
+  }
+}
+
+// A stored name with colour codes keeps its plain copy out as well.
+TEST(LogIn, PlainCopyOfANameWithCodesIsTaken) {
+  GameSession s("Newcomer");
+  s.WritePlayers({Character("Ann", "}V}ictim", 1)});
+  s.harness.dir.Write("umn.dat", " 2 \r\n");
+  s.Type({"victim\r", " ", "galahad\r", "Y", " ", "Q"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_NE(s.SeenText().find("That name is already in use here!"), std::string::npos);
+  EXPECT_EQ(s.Players().size(), 2u);
+}
+
+// A caller whose name says they are in the game elsewhere: told so, and
+// gone with every game file as it was.
+TEST(LogIn, CharacterInTheGameOnAnotherNodeIsNotPlayedTwice) {
+  GameSession s("John Smith");
+  PlayerRecord own = Character("John Smith", "Sir Bob", 1);
+  own.LastPlayed = "03-13-2026";
+  own.ArenaFights = 0;
+  own.Online = 'Y';
+  PlayerRecord stale = Character("Ann", "Ann", 2);
+  stale.Online = 'Y';
+  s.WritePlayers({own, stale});
+  s.harness.dir.Write("MAIL/m1.dat", "Ann\r\n2\r\n    \r\n    \r\n    \r\nhi\r\n   \r\n   \r\n");
+  std::filesystem::create_directories(s.harness.dir / "ONLINE");
+  PresenceLock otherNode;
+  ASSERT_TRUE(otherNode.Acquire(s.harness.dir / "ONLINE" / "1.lck"));
+  const std::string before = s.Read("player.dat");
+  s.Type({" "});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_NE(s.SeenText().find("Your character is already in the game on another node!"),
+            std::string::npos);
+  EXPECT_EQ(s.TimesShown("main.ans"), 0);
+  EXPECT_EQ(s.TimesShown("message.ans"), 0);
+  EXPECT_EQ(s.Read("player.dat"), before);
+  EXPECT_TRUE(s.harness.dir.Exists("MAIL/m1.dat"));
+  EXPECT_FALSE(s.harness.dir.Exists("MAIL/m1.tmp"));
+}
+
+// The player file as another program may have grown it: `count` copies of
+// one record, numbered 1 up, with `changes` applied to some of them.
+std::string PlayerFileOf(int count, const std::function<void(int, PlayerRecord&)>& changes) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(count) * kPlayerRecordSize);
+  for (int n = 1; n <= count; ++n) {
+    PlayerRecord r = Character("Caller " + std::to_string(n), "Knight " + std::to_string(n),
+                               static_cast<int16_t>(std::min(n, 32767)));
+    changes(n, r);
+    const auto encoded = r.Encode();
+    bytes.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+  }
+  return bytes;
+}
+
+TEST(LogIn, FullPlayerFileRefusesANewCharacterAndWritesNothing) {
+  GameSession s("Newcomer");
+  const std::string full = PlayerFileOf(32767, [](int, PlayerRecord&) {});
+  s.harness.dir.Write("player.dat", full);
+  s.harness.dir.Write("umn.dat", " 100 \r\n");
+  s.Type({" "});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_NE(s.SeenText().find("The game is full: there is no room for a new character!"),
+            std::string::npos);
+  EXPECT_EQ(s.TimesShown("welcome.ans"), 0);
+  EXPECT_TRUE(s.Read("player.dat") == full);
+  EXPECT_EQ(s.Read("umn.dat"), " 100 \r\n");
+}
+
+// Records past the last number the game can address are left alone: the
+// players before them play on, and the sysop reads one note about them.
+TEST(LogIn, PlayerFilePastTheLastNumberIsPlayedUpToIt) {
+  constexpr int kRecords = 32770;
+  GameSession s("Caller 5");
+  const std::string grown = PlayerFileOf(kRecords, [](int n, PlayerRecord& r) {
+    if (n == 5) r.LastPlayed = "03-13-2026";
+    if (n > 32760) r.Online = 'Y';  // left by crashed nodes
+  });
+  s.harness.dir.Write("player.dat", grown);
+  s.harness.dir.Write("umn.dat", " 100 \r\n");
+  s.Type({"Q"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_EQ(s.TimesShown("main.ans"), 1);
+  const std::string after = s.Read("player.dat");
+  ASSERT_EQ(after.size(), grown.size());
+  const auto players = s.Players();
+  EXPECT_EQ(players[4].LastPlayed, kToday);
+  EXPECT_EQ(players[32760].Online, 'N');  // record 32761: swept
+  EXPECT_EQ(players[32766].Online, 'N');  // record 32767: the last one addressed
+  const size_t past = size_t{32767} * kPlayerRecordSize;
+  EXPECT_TRUE(after.compare(past, std::string::npos, grown, past, std::string::npos) == 0);
+  const std::string log = s.Read("sagas.err");
+  EXPECT_EQ(log,
+            "Sagas of Eld Note: player.dat holds 32770 records, those past 32767 are ignored, on "
+            "03-14-2026 at " +
+                log.substr(log.find(" at ") + 4));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+
+  // A caller whose record lies past the last number is a new caller, and
+  // the file is full.
+  GameSession late("Caller 32769");
+  late.harness.dir.Write("player.dat", grown);
+  late.harness.dir.Write("umn.dat", " 100 \r\n");
+  late.Type({" "});
+  EXPECT_EQ(late.Play(), 0);
+  EXPECT_NE(late.SeenText().find("The game is full"), std::string::npos);
+  EXPECT_TRUE(late.Read("player.dat") == grown);
+}
+
+// The player file keeps 30 characters of a user name: a longer name could
+// pass for another caller's, so it is turned away before anything is read
+// or written, whether or not its first 30 characters match.
+TEST(LogIn, UserNameLongerThanItsFieldIsTurnedAway) {
+  const std::string victim = "Margaret Elizabeth Whitfield12";  // 30 characters
+  ASSERT_EQ(victim.size(), 30u);
+  const std::vector<std::string> callers = {victim + "x", "Someone With A Very Long Name Indeed"};
+  for (const std::string& caller : callers) {
+    SCOPED_TRACE(caller);
+    GameSession s(caller);
+    s.WritePlayers({Character(victim, "Lady Meg", 1)});
+    s.harness.dir.Write("umn.dat", " 2 \r\n");
+    const std::string before = s.Read("player.dat");
+    s.Type({" "});
+    EXPECT_EQ(s.Play(), 0);
+    EXPECT_NE(s.SeenText().find("Your user name is longer than the 30 characters this game keeps!"),
+              std::string::npos);
+    EXPECT_EQ(s.TimesShown("main.ans"), 0);
+    EXPECT_EQ(s.TimesShown("welcome.ans"), 0);
+    EXPECT_EQ(s.Read("player.dat"), before);
+    EXPECT_EQ(s.Read("umn.dat"), " 2 \r\n");
+  }
+  // Thirty characters, trailing blanks aside, are the name itself.
+  GameSession exact(victim + "   ");
+  exact.WritePlayers({Character(victim, "Lady Meg", 1)});
+  exact.Type({"Q"});
+  EXPECT_EQ(exact.Play(), 0);
+  EXPECT_EQ(exact.TimesShown("main.ans"), 1);
 }
 
 }  // namespace
