@@ -85,8 +85,10 @@ TEST_F(HostileNeighbours, MailboxLinkedToAFileOfTheDoorUserIsNeverShown) {
   EXPECT_FALSE(client.SeenHas("hunter2")) << client.ScreenDump();
   EXPECT_TRUE(client.SeenHas("ERROR has occurred")) << client.ScreenDump();
   EXPECT_NE(ErrorLog().find("ERROR #75 "), std::string::npos) << ErrorLog();
-  EXPECT_TRUE(fs::is_symlink(game() / "MAIL" / "m1.dat"));
-  EXPECT_FALSE(fs::exists(game() / "MAIL" / "m1.tmp"));
+  // The link may have been moved aside as the mailbox is, but nothing was
+  // copied out of the file it names.
+  for (const auto& entry : fs::directory_iterator(game() / "MAIL"))
+    EXPECT_TRUE(entry.is_symlink()) << entry.path();
   EXPECT_EQ(ReadFileText(secret),
             "TOP SECRET\r\n1\r\nx\r\nx\r\nx\r\npassword hunter2\r\nx\r\nx\r\n");
 }
