@@ -77,10 +77,12 @@ class DoorSession {
   // DoorPrint as the game asks for it: the place, the colours and the
   // style as values.
   void Print(std::string_view text, At at, Pen pen, Style style = {});
-  // Blanks `width` cells from `at` in black; both cursors end there.
+  // Blanks `width` cells from `at` in black, or the rest of its line;
+  // both cursors end there.
   void Blank(At at, int width);
+  void BlankToLineEnd(At at) { ClearToEol(at.row, at.col, 0); }
   void NewLine(int count);
-  void ClearScreen(int bg);
+  void ClearScreen(int bg = 0);
   void ClearToEol(int row, int col, int bg);
   void ClearLinePart(int row, int col, int width, int bg);
   static void ProperCase(std::string& name);
@@ -99,7 +101,8 @@ class DoorSession {
   // (the caller gone, a time-out, the time used up, the sysop's F8): an
   // answer that can never be mistaken for an empty line.
   std::optional<std::string> Ask(const Prompt& prompt);
-  void FlushInput(int which);
+  // 1 = the caller's pending keys, 2 = the sysop's, anything else both.
+  void FlushInput(int which = 0);
 
   // --- time and supervision --------------------------------------------
   int32_t SecondsOfDay() const;

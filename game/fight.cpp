@@ -104,7 +104,7 @@ bool ShowFightStatus(Game& game, const FightState& fight) {
   Show(game, 14, "(}A})ttack }" + fight.opponentName + "}");
   Show(game, 15, "(}F})orefit Match");
   Show(game, 17, "Your Choice(}A},}F})[}A}]:");
-  game.door.FlushInput(0);
+  game.door.FlushInput();
   const std::string answer = AsciiUpper(game.AskKey(At{17, 26}));
   return answer.empty() || answer == "A";
 }
@@ -131,7 +131,7 @@ void PlayerKilled(Game& game, FightState& fight) {
   // Stored before the pause, so a caller who lets the pause time out or
   // hangs up does not keep life and gold.
   game.SaveCurrentPlayer();
-  game.door.FlushInput(0);
+  game.door.FlushInput();
   game.AnyKeyPause();
   game.QuitGame();
 }

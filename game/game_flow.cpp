@@ -53,7 +53,7 @@ void ShowOpening(Game& game) {
   game.Print(CentredBbsName(game.door.config.bbsName), At{22, 39}, Pen{15, 1},
              Style{.colourCodes = false});
   game.door.Delay(3);
-  game.door.FlushInput(0);
+  game.door.FlushInput();
 }
 
 // Hidden copies of a replace that a killed node never renamed: in the game
@@ -82,8 +82,8 @@ void EndUnlessGameDirectory(Game& game) {
   const std::string line = dir.string() + " is not a game directory: " + missing[0] +
                            (missing.size() > 1 ? " and " + missing[1] + " are" : " is") +
                            " missing.";
-  game.door.ClearScreen(0);
-  game.door.DoorPrint(line, 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  game.door.ClearScreen();
+  game.door.Print(line, At{}, Pen{12}, Style{.colourCodes = false, .lineEnd = true});
   game.door.LocalLineEnd();
   game.door.Diagnostics() << "soe: " << line << '\n';
   throw ProgramExit{1};
@@ -107,7 +107,7 @@ void Game::Run(const std::vector<std::string>& args) {
   if (door.localRun) EndUnlessGameDirectory(*this);
   door.exitOnCallEnd = false;
   try {
-    door.ClearScreen(0);
+    door.ClearScreen();
     door.DetectGraphics();
     door.user.ansiOn = -1;
     door.user.colorOn = -1;
@@ -185,7 +185,7 @@ void Game::QuitGame() {
   // A time-out, the end of the caller's time or the sysop's F8 has put its
   // line on the screen: the farewell follows it there.
   const CallEnd end = door.callEnd();
-  if (end == CallEnd::kOngoing || end == CallEnd::kCallerGone) door.ClearScreen(0);
+  if (end == CallEnd::kOngoing || end == CallEnd::kCallerGone) door.ClearScreen();
   door.DoorExit("Y");
 }
 

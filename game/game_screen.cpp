@@ -25,7 +25,7 @@ void Game::PrintLine(std::string_view text, At at, Pen pen, Style style) {
 // Screens are addressed by path from the game directory; the process's
 // directory never changes. A name in another letter case is found too.
 void Game::ShowScreen(std::string_view fileName) {
-  door.ClearScreen(0);
+  door.ClearScreen();
   const auto path = ResolveCaseInsensitive(gameDir / kScreenDirName / fileName);
   door.ShowFile(path.string(), 0, 1);
 }
@@ -44,10 +44,10 @@ std::string Game::AskLine(At at, int maxLength, Pen echo) {
 
 void Game::AnyKeyPause() {
   door.Print("}(}Any Key to Continue})}", At::Centred(23), Pen{14});
-  door.FlushInput(0);
+  door.FlushInput();
   QuitIfCallEnded();
   AskKey(At{22, 1});
-  door.ClearToEol(23, 1, 0);
+  door.BlankToLineEnd(At{23, 1});
 }
 
 // However the call ended, the game quits, which stores the player as the
