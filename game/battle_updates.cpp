@@ -1,5 +1,7 @@
 #include "game/battle_updates.h"
 
+#include <optional>
+
 #include "game/activity_print.h"
 #include "game/presence.h"
 #include "game/records/change_journal.h"
@@ -24,18 +26,20 @@ std::array<std::string, 8> Note(const std::string& alias, int number, std::strin
           std::move(line8)};
 }
 
-// Within an open player file: reads the opponent into the buffer when its
-// record still holds the character that was chosen. A record that vanished
-// or was retired meanwhile is left alone, and so is one whose player came
-// into the game since the fight began: that player's node holds the record
-// in memory and its next save would undo whatever is written here.
-bool ReadSameOpponent(Game& game, const FightState& fight) {
+// Within an open player file: the opponent, when its record still holds
+// the character that was chosen. A record that vanished or was retired
+// meanwhile is left alone, and so is one whose player came into the game
+// since the fight began: that player's node holds the record in memory and
+// its next save would undo whatever is written here.
+std::optional<PlayerRecord> ReadSameOpponent(const Game& game, const FightState& fight) {
   if (fight.opponentRecordNumber < 1 || fight.opponentRecordNumber > game.PlayerCount())
-    return false;
-  game.ReadPlayer(fight.opponentRecordNumber);
-  return !game.record.IsDeleted() && game.record.PlayerNumber == fight.opponentPlayerNumber &&
-         NormalizedName(game.record.UserName) == NormalizedName(fight.opponentUserName) &&
-         !PlayerIsPresent(game.gameDir, fight.opponentPlayerNumber);
+    return std::nullopt;
+  PlayerRecord opponent = game.ReadRecord(fight.opponentRecordNumber);
+  if (opponent.IsDeleted() || opponent.PlayerNumber != fight.opponentPlayerNumber ||
+      NormalizedName(opponent.UserName) != NormalizedName(fight.opponentUserName) ||
+      PlayerIsPresent(game.gameDir, fight.opponentPlayerNumber))
+    return std::nullopt;
+  return opponent;
 }
 
 // Reads and changes the opponent, then commits both records and the note
@@ -51,10 +55,9 @@ template <typename Change, typename Alone>
 void UpdateOpponent(Game& game, const FightState& fight, Change change, Alone alone) {
   PlayerRecord player = game.record;
   game.ReopenPlayerFile();
-  const bool same = ReadSameOpponent(game, fight);
   ChangeSet changes;
-  if (same) {
-    PlayerRecord opponent = game.record;
+  if (std::optional<PlayerRecord> same = ReadSameOpponent(game, fight)) {
+    PlayerRecord& opponent = *same;
     const std::array<std::string, 8> note = change(opponent, player);
     opponent.Online = 'N';
     changes.WriteRecord(fight.opponentRecordNumber, opponent.Encode());

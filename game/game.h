@@ -62,7 +62,10 @@ class Game {
   void OpenPlayerFile();
   void ReopenPlayerFile();
   int16_t PlayerCount() const;
-  void ReadPlayer(int n);
+  void ReadPlayer(int n);  // into the record buffer
+  // Record `n` of the open file, the record buffer left alone: another
+  // player's record never passes through the caller's.
+  PlayerRecord ReadRecord(int n) const;
   void WritePlayer(int n);
   // Syncs what was written to the disk before it closes, so a step that
   // returns has stored its change.

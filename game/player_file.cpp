@@ -138,12 +138,14 @@ int16_t Game::PlayerCount() const {
   return kLastRecordNumber;
 }
 
-void Game::ReadPlayer(int n) {
+PlayerRecord Game::ReadRecord(int n) const {
   if (n < 1 || n > PlayerCount()) throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
   const auto bytes = playerFile_->ReadAt(OffsetOf(n), kPlayerRecordSize);
   if (bytes.size() < kPlayerRecordSize) throw RunTimeError(err::kInputPastEnd, 0, kPlayerFileName);
-  record = PlayerRecord::Decode(bytes);
+  return PlayerRecord::Decode(bytes);
 }
+
+void Game::ReadPlayer(int n) { record = ReadRecord(n); }
 
 // Writing past the record after the last would fill the gap with blank
 // players, so it is refused.
