@@ -61,9 +61,12 @@ int main() {
   soe::DoorSession door(soe::DoorPlatform{clock, *console, links, environment, random, dir});
   soe::Game game(door, dir);
 
+  // Each save carries a change (a save that changes nothing writes nothing).
+  int32_t gold = 1000;
   const auto saveOf = [&](int n) {
-    return [&game, n] {
+    return [&game, &gold, n] {
       game.record = PlayerOf(n);
+      game.record.Gold = ++gold;
       game.CurrentRecord = static_cast<int16_t>(n);
       game.SaveCurrentPlayer();
     };

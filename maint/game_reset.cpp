@@ -10,6 +10,7 @@
 #include "game/records/mailbox.h"
 #include "game/records/player_record.h"
 #include "maint/console_keys.h"
+#include "platform/directory_entries.h"
 #include "platform/run_time_error.h"
 
 namespace soe {
@@ -42,10 +43,15 @@ void EmptyMailDirectory(const fs::path& gameDir) {
 void DeleteGameFiles(const fs::path& gameDir) {
   // A change pending in the journal belongs to the old game: replayed into
   // the new one it would bring old records and notes back.
+  // Each step is synced before the next, so that a power loss cannot
+  // bring back an older one after a later one.
   RemoveIfPresent(gameDir / kJournalFileName);
+  SyncDirectory(gameDir);
   EmptyMailDirectory(gameDir);
+  SyncDirectory(gameDir / kMailDirName);
   RemoveIfPresent(gameDir / kPlayerFileName);
   RemoveIfPresent(gameDir / kCounterFileName);
+  SyncDirectory(gameDir);
 }
 
 void ShowPrompt(MaintOutput& output) {

@@ -151,6 +151,13 @@ bool ApplyToPlayerFile(SharedFile& playerFile, const std::vector<ChangeSet::Entr
   return wrote;
 }
 
+// The inode alone tells files apart: on NFS every machine numbers the
+// device of one game directory its own way, while the inode is the
+// server's.
+bool SameFile(const SharedFile::Identity& a, const SharedFile::Identity& b) {
+  return a.inode == b.inode;
+}
+
 // Whether `file` holds exactly `text` at `offset`.
 bool Holds(const SharedFile& file, int64_t offset, const std::vector<uint8_t>& text) {
   return file.Size() >= offset + static_cast<int64_t>(text.size()) &&
@@ -162,7 +169,8 @@ bool Holds(const SharedFile& file, int64_t offset, const std::vector<uint8_t>& t
 std::optional<fs::path> FindByIdentity(const fs::path& dir, const SharedFile::Identity& identity) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (IdentityAt(it->path()) == identity) return it->path();
+    if (const auto found = IdentityAt(it->path()); found && SameFile(*found, identity))
+      return it->path();
   return std::nullopt;
 }
 
@@ -173,7 +181,7 @@ void ReplayAppend(const fs::path& gameDir, const ChangeSet::Entry& e, const Shar
                   Clock& clock, std::vector<SharedFile>& touched) {
   const fs::path path = gameDir / e.file;
   SharedFile box = OpenLocked(path, retry, clock);
-  if (box.FileIdentity() == e.identity) {
+  if (SameFile(box.FileIdentity(), e.identity)) {
     if (Holds(box, e.lengthBefore, e.bytes)) return;  // it was appended
     const int64_t size = box.Size();
     if (size >= e.lengthBefore && size < e.lengthBefore + static_cast<int64_t>(e.bytes.size())) {
