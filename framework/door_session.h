@@ -59,6 +59,26 @@ class DoorSession {
   // --- start-up and exit ---------------------------------------------
   // `args` are the words of the command line after the program name.
   void DoorStartup(const std::vector<std::string>& args);
+  // What a door tells the framework about itself before start-up: its
+  // title and version (the status line, the farewell) and the keyboard
+  // limit in seconds.
+  struct DoorIdentity {
+    std::string name;
+    std::string version;
+    int16_t keyboardTimeout = 0;
+  };
+  void DoorStartup(const std::vector<std::string>& args, const DoorIdentity& identity) {
+    doorName = identity.name;
+    doorVersion = identity.version;
+    keyboardTimeout = identity.keyboardTimeout;
+    DoorStartup(args);
+  }
+  // Every screen goes in ANSI colour, whatever the drop file or the
+  // terminal probe said.
+  void ForceAnsiColour() {
+    user.ansiOn = -1;
+    user.colorOn = -1;
+  }
   // Where start-up failures are told beside the local screen (standard
   // error, unless the platform names another stream).
   std::ostream& Diagnostics() const;

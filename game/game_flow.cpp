@@ -100,17 +100,13 @@ Game::Game(DoorSession& session, std::filesystem::path dir)
     : door(session), gameDir(std::move(dir)) {}
 
 void Game::Run(const std::vector<std::string>& args) {
-  door.doorName = "Sagas";
-  door.doorVersion = " v2.1";
-  door.keyboardTimeout = 240;
-  door.DoorStartup(args);
+  door.DoorStartup(args, {.name = "Sagas", .version = " v2.1", .keyboardTimeout = 240});
   if (door.localRun) EndUnlessGameDirectory(*this);
   door.exitOnCallEnd = false;
   try {
     door.ClearScreen();
     door.DetectGraphics();
-    door.user.ansiOn = -1;
-    door.user.colorOn = -1;
+    door.ForceAnsiColour();
     door.SetShareRetry(50, 2);
 
     ShowOpening(*this);
