@@ -146,5 +146,23 @@ TEST(CallEnd, AHangUpAtTheFightMenuEndsWithTheFarewellOnTheLocalScreenOnly) {
   EXPECT_TRUE(s.harness.caller.closed());
 }
 
+// The sysop's F8 during a chat ends the call there, through the quit: the
+// chat's closing lines are not shown, the farewell is.
+TEST(CallEnd, TheSysopsF8DuringAChatEndsTheCallThroughTheQuit) {
+  GameSession s;
+  s.WritePlayers({Character("John Smith", "Sir John", 1)});
+  s.harness.caller.SetHangUpWhenDone(false);
+  s.harness.console.Press(key::kF10, 20).Press('h').Press('i').Press(key::kF8);
+  s.Type({});
+  EXPECT_EQ(s.Play(), 0);
+  const std::string seen = s.SeenText();
+  const size_t chat = seen.find("Sysop CHAT active at");
+  ASSERT_NE(chat, std::string::npos);
+  EXPECT_NE(seen.find("hi", chat), std::string::npos);
+  EXPECT_EQ(seen.find("Sysop CHAT ended"), std::string::npos);
+  EXPECT_NE(seen.find("Thank you for using Sagas", chat), std::string::npos);
+  EXPECT_EQ(s.Players()[0].Online, 'N');
+}
+
 }  // namespace
 }  // namespace soe::test
