@@ -5,9 +5,10 @@
 // The platform pieces come in through DoorPlatform, so a whole session runs
 // inside a test.
 //
-// Implementation is split by job: door_output.cpp (colour codes, DoorPrint,
-// clearing), door_input.cpp (DoorInput, WaitEnter, FlushInput),
-// supervision.cpp (time accounts, CheckIdle, carrier), show_file.cpp,
+// Implementation is split by job: door_output.cpp (colour codes, DoorPrint
+// and the game's Print, clearing), door_input.cpp (DoorInput, the game's
+// Ask, WaitEnter, FlushInput), supervision.cpp (time accounts, CheckIdle,
+// carrier, StartShutdown: the one way a call ends), show_file.cpp,
 // startup.cpp, door_exit.cpp, node_config.cpp, status_line.cpp,
 // sysop_keys.cpp, chat.cpp, shell.cpp, error_handler.cpp, banner.cpp.
 
