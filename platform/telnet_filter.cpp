@@ -30,12 +30,19 @@ void TelnetFilter::Feed(std::string_view received, std::string& data, std::strin
 }
 
 std::string TelnetFilter::EscapeOutput(std::string_view bytes) {
+  // Most output holds no IAC at all: copied whole, not byte by byte.
+  const char iac = static_cast<char>(kIac);
+  size_t at = bytes.find(iac);
+  if (at == std::string_view::npos) return std::string(bytes);
   std::string out;
-  out.reserve(bytes.size());
-  for (const char c : bytes) {
-    out += c;
-    if (static_cast<unsigned char>(c) == kIac) out += c;
+  out.reserve(bytes.size() + 16);
+  size_t from = 0;
+  for (; at != std::string_view::npos; at = bytes.find(iac, at + 1)) {
+    out.append(bytes.substr(from, at + 1 - from));
+    out += iac;
+    from = at + 1;
   }
+  out.append(bytes.substr(from));
   return out;
 }
 
@@ -95,10 +102,18 @@ void TelnetFilter::FeedCommand(unsigned char byte) {
 
 void TelnetFilter::Negotiate(unsigned char verb, unsigned char option, std::string& replies) {
   switch (verb) {
-    case kDo: AnswerDo(option, replies); break;
-    case kDont: AnswerDont(option, replies); break;
-    case kWill: AnswerWill(option, replies); break;
-    case kWont: AnswerWont(option, replies); break;
+    case kDo:
+      AnswerDo(option, replies);
+      break;
+    case kDont:
+      AnswerDont(option, replies);
+      break;
+    case kWill:
+      AnswerWill(option, replies);
+      break;
+    case kWont:
+      AnswerWont(option, replies);
+      break;
   }
 }
 

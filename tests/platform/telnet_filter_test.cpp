@@ -1,9 +1,9 @@
 #include "platform/telnet_filter.h"
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace soe {
 namespace {
@@ -21,7 +21,10 @@ struct Case {
 
 const Case kCases[] = {
     {"plain text", "hello", "hello", ""},
-    {"escaped 0xFF", "a" + IAC + IAC + "b", "a\xFF" "b", ""},
+    {"escaped 0xFF", "a" + IAC + IAC + "b",
+     "a\xFF"
+     "b",
+     ""},
     {"CR NUL is CR", "x\r" + NUL + "y", "x\ry", ""},
     {"CR LF is CR", "x\r\ny", "x\ry", ""},
     {"lone CR and CR CR", "\r\r\n\r", "\r\r\r", ""},
@@ -78,7 +81,8 @@ TEST(TelnetFilter, EachCaseWholeSplitAtEveryByteAndByteByByte) {
 // the filter hands out the same data and replies.
 TEST(TelnetFilter, AnyCuttingOfARandomStreamGivesTheSameResult) {
   std::mt19937 bytes(20261222);
-  const std::string alphabet = "\xFF\xFF\xFF\xFE\xFD\xFC\xFB\xFA\xF0\xF1\r\n" + NUL + "\x01\x03\x1F" + "ab";
+  const std::string alphabet =
+      "\xFF\xFF\xFF\xFE\xFD\xFC\xFB\xFA\xF0\xF1\r\n" + NUL + "\x01\x03\x1F" + "ab";
   for (int round = 0; round < 200; ++round) {
     std::string in;
     for (int i = 0; i < 64; ++i) in += alphabet[bytes() % alphabet.size()];
@@ -120,8 +124,14 @@ TEST(TelnetFilter, AnswersOnlyChangesSoNegotiationCannotLoop) {
 }
 
 TEST(TelnetFilter, OutputDoublesEvery0xFF) {
-  EXPECT_EQ(TelnetFilter::EscapeOutput("a\xFF\xFF" "b"), "a\xFF\xFF\xFF\xFF" "b");
+  EXPECT_EQ(TelnetFilter::EscapeOutput("a\xFF\xFF"
+                                       "b"),
+            "a\xFF\xFF\xFF\xFF"
+            "b");
   EXPECT_EQ(TelnetFilter::EscapeOutput("plain\r\n"), "plain\r\n");
+  EXPECT_EQ(TelnetFilter::EscapeOutput(""), "");
+  EXPECT_EQ(TelnetFilter::EscapeOutput(IAC), IAC + IAC);
+  EXPECT_EQ(TelnetFilter::EscapeOutput(IAC + "x" + IAC), IAC + IAC + "x" + IAC + IAC);
 }
 
 }  // namespace
