@@ -175,9 +175,13 @@ void MailReader::FinishPendingReply() {
 bool MailReader::HasReadingCopy() const { return EntryExists(copy_); }
 
 bool MailReader::TakeMailbox() {
-  if (!EntryExists(box_)) return false;
   // A place left beside no copy belongs to a copy already finished.
-  if (EntryExists(place_)) {
+  const bool stalePlace = EntryExists(place_);
+  if (!EntryExists(box_)) {
+    if (stalePlace) RemoveEntry(place_);
+    return false;
+  }
+  if (stalePlace) {
     RemoveEntry(place_);
     SyncDirectory(mailDir_);
   }

@@ -99,7 +99,7 @@ CallerScript::Result CallerScript::ReachMainMenu() {
         if (client_.SeenHas("already in use")) return Stuck("with its name taken");
         if (!client_.SeenHas("Fight well, knight")) {
           // A message cut short: shown, then the pause.
-          MessageShown shown{client_.ScreenText(5, 23), {}, true};
+          MessageShown shown{client_.ScreenText(5, 23), {}, {}, true};
           for (int i = 0; i < 3; ++i) shown.lines[i] = client_.ScreenText(12 + i, 5);
           log_.shown.push_back(shown);
         }
@@ -127,7 +127,10 @@ CallerScript::Result CallerScript::ShowMessageAndAnswer() {
   // The alias alone: the screen's frame goes on to the right of it.
   const std::string after = header.rfind(prefix, 0) == 0 ? header.substr(prefix.size()) : header;
   shown.from = after.substr(0, after.find(' '));
-  for (int i = 0; i < 3; ++i) shown.lines[i] = client_.ScreenText(12 + i, 5);
+  for (int i = 0; i < 3; ++i) {
+    shown.lines[i] = client_.ScreenText(12 + i, 5);
+    shown.quotes[i] = client_.ScreenText(8 + i, 5);
+  }
   log_.shown.push_back(shown);
   const NoteEffect note = ReadBattleNote(shown.lines);
   if (note.isBattleNote) {

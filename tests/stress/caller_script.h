@@ -42,10 +42,12 @@ struct MessageSent {
   std::string token, from, to;
 };
 
-// A message shown to the caller: its sender line and its three text lines.
+// A message shown to the caller: its sender line, its three text lines
+// and the three quoted lines above them.
 struct MessageShown {
   std::string from;
   std::array<std::string, 3> lines;
+  std::array<std::string, 3> quotes;
   bool cutShort = false;
 };
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "game/records/mail_progress.h"
 #include "game/umn_counter.h"
 
 namespace soe::stress {
@@ -149,9 +150,21 @@ std::vector<std::string> CheckFilesWhole(const fs::path& gameDir) {
 
 std::vector<MailMessage> MessagesWaitingFor(const fs::path& gameDir, int number) {
   std::vector<MailMessage> messages;
+  // The reading copy from its reading place on: what is before it has
+  // been handled.
+  size_t handled = 0;
+  const fs::path place = ReadingPlacePath(gameDir, number);
+  if (fs::exists(place)) {
+    const std::string bytes = ReadFileText(place);
+    const auto decoded = DecodeReadingPlace(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (decoded) handled = static_cast<size_t>(decoded->next);
+  }
   for (const fs::path& path : {ReadingCopyPath(gameDir, number), MailboxPath(gameDir, number)}) {
     if (!fs::exists(path)) continue;
-    for (auto& m : ParseMailbox(ReadFileText(path)).messages) messages.push_back(std::move(m));
+    const std::string text = ReadFileText(path);
+    const size_t from = path == MailboxPath(gameDir, number) ? 0 : std::min(handled, text.size());
+    for (auto& m : ParseMailbox(text.substr(from)).messages) messages.push_back(std::move(m));
   }
   return messages;
 }
