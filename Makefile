@@ -107,11 +107,12 @@ clean:
 	rm -rf $(BUILD)
 
 # Every kill point of the crash test: real soe sessions and soemaint /M
-# killed at each file-changing system call, before it and after it ("make
-# test" runs a few of each).
+# killed at each file-changing system call, before it and after it, and of
+# the mail kill test ("make test" runs a few of each).
 .PHONY: crash
 crash: all
 	$(BUILD)/bin/test_stress --gtest_also_run_disabled_tests --gtest_filter='*CrashPoints*.DISABLED_*'
+	SOE_KILL_ALL=1 $(BUILD)/bin/test_stress --gtest_filter='MailKilled.*'
 
 # The long multi-node stress run: 64 real nodes and the nightly maintenance
 # on one game directory, and 256 callers logging in at the same moment (the

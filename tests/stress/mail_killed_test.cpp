@@ -93,7 +93,7 @@ TEST_F(MailKilled, ReadingWithRepliesKilledAtEachMailChangeAnswersEachMessageOnc
   const bool all = std::getenv("SOE_KILL_ALL") != nullptr;
   for (int call = 1; call <= calls; ++call) {
     for (const char* when : {"before", "after"}) {
-      if (!all && (call % 7 != 3 || (call / 7) % 2 != (when[0] == 'a'))) continue;
+      if (!all && (call % 8 != 3 || (call / 8) % 2 != (when[0] == 'a'))) continue;
       const std::string where = "killed " + std::string(when) + " mail call " +
                                 std::to_string(call) + " of " + std::to_string(calls);
       SCOPED_TRACE(where);
