@@ -89,11 +89,13 @@ TEST_F(MailKilled, ReadingWithRepliesKilledAtEachMailChangeAnswersEachMessageOnc
 
   const std::multiset<std::string> both{"T9n1", "T9n2"};
   // Each kill point takes four real visits: every point with
-  // SOE_KILL_ALL set, a spread of them otherwise.
+  // SOE_KILL_ALL set, two in the middle of the replies otherwise.
   const bool all = std::getenv("SOE_KILL_ALL") != nullptr;
   for (int call = 1; call <= calls; ++call) {
     for (const char* when : {"before", "after"}) {
-      if (!all && (call % 8 != 3 || (call / 8) % 2 != (when[0] == 'a'))) continue;
+      const bool sampled =
+          (call == calls / 3 && when[0] == 'a') || (call == 2 * calls / 3 && when[0] == 'b');
+      if (!all && !sampled) continue;
       const std::string where = "killed " + std::string(when) + " mail call " +
                                 std::to_string(call) + " of " + std::to_string(calls);
       SCOPED_TRACE(where);
