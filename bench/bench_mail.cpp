@@ -2,7 +2,7 @@
 // mailbox, as whole game sessions on a scripted caller. Each message costs
 // the step that remembers it was read; the time before the first message
 // covers taking the mailbox into the reading copy. The baselines are the
-// same steps over a mailbox of ten messages: a flooded mailbox should cost
+// same steps over a mailbox of 200 messages: a flooded mailbox should cost
 // no more per message than a small one.
 
 #include <chrono>
@@ -19,8 +19,9 @@ using soe::test::Character;
 using soe::test::GameSession;
 
 constexpr int kFloodMessages = 20000;
-constexpr int kSmallMessages = 10;
-constexpr int kRuns = 5;
+constexpr int kSmallMessages = 200;
+constexpr int kAnswered = 150;
+constexpr int kRuns = 7;
 
 std::string Mailbox(int messages) {
   const std::string one =
@@ -78,20 +79,21 @@ int main() {
   const std::string small = Mailbox(kSmallMessages);
   const double floodFirst = FastestVisit(flood, 0);
   const double smallFirst = FastestVisit(small, 0);
-  // Enough messages to see the step above the noise, few enough that the
-  // old cost (a rewrite of the rest of the reading copy per message) ends.
-  const double floodEach = PerMessage(flood, 50, floodFirst);
-  const double smallEach = PerMessage(small, kSmallMessages - 1, smallFirst);
+  // Enough messages to see the step above the noise, few enough that a
+  // cost that grows with the mailbox (a rewrite of the rest of the reading
+  // copy per message) still ends soon.
+  const double floodEach = PerMessage(flood, kAnswered, floodFirst);
+  const double smallEach = PerMessage(small, kAnswered, smallFirst);
 
   std::printf("mailbox of %d messages (%zu bytes), of %d (%zu bytes)\n", kFloodMessages,
               flood.size(), kSmallMessages, small.size());
   std::printf("%-44s %9.3f ms\n", "visit to the first message, flooded", floodFirst * 1e3);
-  std::printf("%-44s %9.3f ms\n", "visit to the first message, ten", smallFirst * 1e3);
+  std::printf("%-44s %9.3f ms\n", "visit to the first message, small", smallFirst * 1e3);
   std::printf("%-44s %9.3f ms\n", "each message read, flooded", floodEach * 1e3);
-  std::printf("%-44s %9.3f ms\n", "each message read, ten", smallEach * 1e3);
+  std::printf("%-44s %9.3f ms\n", "each message read, small", smallEach * 1e3);
   Figure("mail_read_one_message", "One message read from a 20,000-message mailbox", floodEach,
-         "one of a 10-message mailbox", smallEach, 2);
+         "one of a 200-message mailbox", smallEach, 2);
   Figure("mail_first_message", "First message of a 20,000-message mailbox", floodFirst,
-         "first of a 10-message mailbox", smallFirst, 2);
+         "first of a 200-message mailbox", smallFirst, 2);
   return 0;
 }
