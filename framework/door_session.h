@@ -251,6 +251,8 @@ class DoorSession {
   void SayFarewell();
   void WriteDropFileBack();
   void AppendErrorLog(std::string_view lineWord, int number, int location);
+  // Appends "Lintel: " + text + " ON " date " AT " time to LINTEL.ERR.
+  void AppendLogLine(std::string_view text);
   // Status line, help line and sysop keys (status_line.cpp, sysop_keys.cpp).
   void BeginSysopRows();
   int PutNodeNumber();

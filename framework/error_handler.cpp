@@ -97,9 +97,13 @@ void DoorSession::ErrorText(int number, int location) {
 }
 
 void DoorSession::AppendErrorLog(std::string_view lineWord, int number, int location) {
+  AppendLogLine("ERROR # " + LogNumber(number) + std::string(lineWord) + LogNumber(location));
+}
+
+void DoorSession::AppendLogLine(std::string_view text) {
   const WallTime now = clock().Now();
-  const std::string line = "Lintel: ERROR # " + LogNumber(number) + std::string(lineWord) +
-                           LogNumber(location) + " ON " + now.Date() + " AT " + now.Time() + "\r\n";
+  const std::string line =
+      "Lintel: " + std::string(text) + " ON " + now.Date() + " AT " + now.Time() + "\r\n";
   try {
     SharedFile log = SharedFile::Open(PathFor("LINTEL.ERR"), SharedFile::Mode::kAppend,
                                       SharedFile::Lock::kExclusive, SharedFile::Create::kYes,

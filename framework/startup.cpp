@@ -77,7 +77,13 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   cursorCol = static_cast<int16_t>(std::clamp(screen_.CursorCol(), 1, 80));
 
   if (user.localMode == 0 && !NamesNoPort(CallerLinkRequest())) OpenCallerLink();
-  console().ServeNode(user.nodeNumber);
+  // Someone else's socket under the monitor's name is a sign of trouble in
+  // the game directory: the sysop hears of it rather than finding a node
+  // without its monitor.
+  if (const std::string problem = console().ServeNode(user.nodeNumber); !problem.empty()) {
+    Diagnostics() << "soe: " << problem << '\n';
+    AppendLogLine(problem);
+  }
 }
 
 void DoorSession::FillLocalUser() {

@@ -2,6 +2,8 @@
 // The sysop's side of the BBS machine: a terminal the local screen is drawn
 // on and the local keyboard is read from, or none at all.
 
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/line_identity.h"
 #include "platform/local_screen.h"
@@ -52,7 +54,12 @@ class ConsoleTerminal : public InputSource {
   }
   // The session has started and knows its node number: a console that is
   // offered to a sysop monitor by node number begins to serve it now.
-  virtual void ServeNode(int nodeNumber) { (void)nodeNumber; }
+  // Returns a line for the sysop when the monitor cannot be offered because
+  // someone else holds its name; empty otherwise.
+  virtual std::string ServeNode(int nodeNumber) {
+    (void)nodeNumber;
+    return {};
+  }
 };
 
 }  // namespace soe

@@ -5,22 +5,15 @@
 
 namespace soe {
 
-void MakeRawKeepingLineSettings(termios& mode) {
-  mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXANY);
-  mode.c_oflag &= ~OPOST;
-  mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  mode.c_cflag |= CREAD;
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-}
-
 SavedDescriptorMode::SavedDescriptorMode(int fd) : fd_(fd) {
   flags_ = fcntl(fd, F_GETFL);
   hasTermios_ = tcgetattr(fd, &termios_) == 0;
 }
 
 SavedDescriptorMode::SavedDescriptorMode(SavedDescriptorMode&& other) noexcept
-    : fd_(other.fd_), flags_(other.flags_), hasTermios_(other.hasTermios_),
+    : fd_(other.fd_),
+      flags_(other.flags_),
+      hasTermios_(other.hasTermios_),
       termios_(other.termios_) {
   other.fd_ = -1;
 }

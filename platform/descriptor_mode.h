@@ -5,13 +5,9 @@
 
 #include <termios.h>
 
-namespace soe {
+#include "platform/raw_mode.h"
 
-// Raw input and output for a caller's line: no line editing, echo,
-// signals, character translation or XON/XOFF (a serial line turns that
-// back on). Speed, data bits and parity stay as
-// the BBS set them.
-void MakeRawKeepingLineSettings(termios& mode);
+namespace soe {
 
 class SavedDescriptorMode {
  public:

@@ -76,6 +76,7 @@ void LocalScreen::CollectEscapeByte(unsigned char ch) {
     parse_ = Parse::kCsi;
     params_.clear();
     csiIgnored_ = false;
+    csiPrivate_ = false;
   } else if (ch >= 0x20 && ch <= 0x2F) {
     // An intermediate byte (ESC ( B): the sequence goes on to its final.
   } else if (ch >= 0x30 && ch <= 0x7E) {
@@ -100,11 +101,18 @@ void LocalScreen::AbortSequence(unsigned char ch) {
 void LocalScreen::CollectCsiByte(unsigned char ch) {
   if (ch >= '0' && ch <= ';' && ch != ':') {
     if (params_.size() < kMaxParamBytes) params_.push_back(static_cast<char>(ch));
+  } else if (ch == '?' && params_.empty() && !csiPrivate_ && !csiIgnored_) {
+    csiPrivate_ = true;
   } else if ((ch >= '<' && ch <= '?') || ch == ':' || (ch >= 0x20 && ch <= 0x2F)) {
     csiIgnored_ = true;
   } else if (ch >= 0x40 && ch <= 0x7E) {
     parse_ = Parse::kGround;
-    if (!csiIgnored_) ExecuteCsi(static_cast<char>(ch));
+    if (csiIgnored_) return;
+    if (csiPrivate_) {
+      ExecutePrivateMode(static_cast<char>(ch));
+    } else {
+      ExecuteCsi(static_cast<char>(ch));
+    }
   } else {
     AbortSequence(ch);
   }
@@ -207,6 +215,19 @@ void LocalScreen::ExecuteCsi(char final) {
     default:
       break;
   }
+}
+
+void LocalScreen::ExecutePrivateMode(char final) {
+  // DECTCEM - show or hide the cursor; other modes mean nothing here.
+  if ((final == 'h' || final == 'l') && params_ == "25") {
+    cursorVisible_ = final == 'h';
+    ++generation_;
+  }
+}
+
+void LocalScreen::PutGlyph(unsigned char ch) {
+  parse_ = Parse::kGround;
+  Print(ch);
 }
 
 void LocalScreen::MoveCursor(int row, int col) {

@@ -20,8 +20,12 @@ struct Attribute {
   uint8_t bg = 0;
   bool blink = false;
   // bits 0-3 foreground, 4-6 background, bit 7 blink.
-  uint8_t Byte() const { return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4) | (blink ? 128 : 0)); }
-  static Attribute FromByte(uint8_t b) { return {static_cast<uint8_t>(b & 15), static_cast<uint8_t>((b >> 4) & 7), (b & 128) != 0}; }
+  uint8_t Byte() const {
+    return static_cast<uint8_t>((fg & 15) | ((bg & 7) << 4) | (blink ? 128 : 0));
+  }
+  static Attribute FromByte(uint8_t b) {
+    return {static_cast<uint8_t>(b & 15), static_cast<uint8_t>((b >> 4) & 7), (b & 128) != 0};
+  }
   bool operator==(const Attribute&) const = default;
 };
 
@@ -38,10 +42,15 @@ class LocalScreen {
   LocalScreen();
 
   // Interprets bytes as an ANSI terminal would (CSI H f J K m A B C D s u,
-  // CR LF BS FF BEL TAB); printable bytes are CP437 characters. NUL is
-  // line padding and ignored; other sequences are read and ignored.
+  // CR LF BS FF BEL TAB, and CSI ? 25 h / l for the cursor); printable
+  // bytes are CP437 characters. NUL is line padding and ignored; other
+  // sequences are read and ignored.
   void Write(std::string_view bytes);
 
+  // Prints `ch` at the cursor as its CP437 glyph, whatever its code (the
+  // arrow of 27 included); a sequence begun is given up, as a terminal
+  // gives one up at a character.
+  void PutGlyph(unsigned char ch);
   // Direct operations of the console device. Rows and columns from 1.
   void SetCursor(int row, int col);
   int CursorRow() const { return row_; }
@@ -53,8 +62,8 @@ class LocalScreen {
   int WindowBottom() const { return bottom_; }
   void SetAttribute(Attribute attr) { pen_ = attr; }
   Attribute CurrentAttribute() const { return pen_; }
-  void Clear(Attribute attr);                 // whole screen, cursor home
-  void ClearWindow(Attribute attr);           // the window only
+  void Clear(Attribute attr);        // whole screen, cursor home
+  void ClearWindow(Attribute attr);  // the window only
   // Writes text at (row, col) in `attr` without moving the cursor or
   // interpreting anything (the status line, banners).
   void PutText(int row, int col, std::string_view text, Attribute attr);
@@ -73,6 +82,7 @@ class LocalScreen {
   void LineFeed();
   void ScrollUp();
   void ExecuteCsi(char final);
+  void ExecutePrivateMode(char final);
   void SelectGraphicRendition();
   void ClearCells(int fromIndex, int toIndex);  // [from, to)
   int Param(size_t i, int fallback) const;
@@ -97,6 +107,8 @@ class LocalScreen {
   // A sequence with a private marker or an intermediate byte: read to its
   // end and ignored.
   bool csiIgnored_ = false;
+  // The sequence began with "?" (a DEC private mode).
+  bool csiPrivate_ = false;
   // The 80th column was just written: the next printable wraps first, so
   // filling the last cell of the window does not scroll it.
   bool wrapPending_ = false;

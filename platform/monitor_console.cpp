@@ -45,13 +45,28 @@ MonitorConsole::MonitorConsole(std::unique_ptr<ConsoleTerminal> console,
 // end of the game; the socket's file goes with the socket.
 MonitorConsole::~MonitorConsole() = default;
 
-void MonitorConsole::ServeNode(int nodeNumber) {
-  console_->ServeNode(nodeNumber);
-  if (socket_) return;
+std::string MonitorConsole::ServeNode(int nodeNumber) {
+  std::string problem = console_->ServeNode(nodeNumber);
+  if (socket_) return problem;
   nodeNumber_ = nodeNumber;
   // When another running node has the name, this one runs without a
   // monitor and leaves that node's socket alone.
   socket_ = std::make_unique<MonitorSocket>(gameDir_ / MonitorSocketName(nodeNumber));
+  const std::string name = MonitorSocketName(nodeNumber);
+  switch (socket_->state()) {
+    case MonitorSocket::State::kTakenByStranger:
+      // Someone else planted it: a sysop who ran soewatch on it would talk
+      // to them. soewatch refuses it; the sysop must know why the node has
+      // no monitor.
+      return name + " is taken by a socket of uid " + std::to_string(socket_->strangerUid()) +
+             ", not this node's; node " + std::to_string(nodeNumber) +
+             " runs without its monitor (remove that socket)";
+    case MonitorSocket::State::kNotASocket:
+      return name + " is not a socket; node " + std::to_string(nodeNumber) +
+             " runs without its monitor (remove that file)";
+    default:
+      return problem;
+  }
 }
 
 MonitorSocket::State MonitorConsole::SocketState() const {

@@ -45,7 +45,7 @@ class MonitorConsole : public ConsoleTerminal {
   void Present(const LocalScreen& screen) override;
   bool RunShell() override;
   SameLine ReleaseIfUsing(int fd) override;
-  void ServeNode(int nodeNumber) override;
+  std::string ServeNode(int nodeNumber) override;
 
   // How the node's socket fared (kFailed before ServeNode).
   MonitorSocket::State SocketState() const;

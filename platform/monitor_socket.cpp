@@ -99,10 +99,14 @@ int MonitorSocket::BindFresh() const {
 }
 
 // kListening here means "stale: nobody listens, the name may be taken".
-MonitorSocket::State MonitorSocket::ProbeExisting() const {
+MonitorSocket::State MonitorSocket::ProbeExisting() {
   struct stat existing {};
   if (::lstat(path_.c_str(), &existing) != 0) return State::kFailed;
   if (!S_ISSOCK(existing.st_mode)) return State::kNotASocket;
+  if (existing.st_uid != ::geteuid()) {
+    strangerUid_ = existing.st_uid;
+    return State::kTakenByStranger;
+  }
   const auto address = AddressOf(path_);
   int probe = NewSocket();
   if (probe < 0 || !address) {
@@ -116,7 +120,7 @@ MonitorSocket::State MonitorSocket::ProbeExisting() const {
   CloseQuietly(probe);
   if (result == 0 || error == EAGAIN || error == EINPROGRESS) return State::kTakenByLiveNode;
   if (error == ECONNREFUSED) return State::kListening;
-  return State::kFailed;  // e.g. another user's socket: not ours to judge
+  return State::kFailed;
 }
 
 int MonitorSocket::Accept() {

@@ -18,6 +18,7 @@ class MonitorSocket {
   enum class State {
     kListening,
     kTakenByLiveNode,  // another running node answers on the same name
+    kTakenByStranger,  // another user's socket has the name; it is left alone
     kNotASocket,       // something else has the name; it is left alone
     kFailed,           // no socket could be made (path too long, no right)
   };
@@ -32,6 +33,8 @@ class MonitorSocket {
   MonitorSocket& operator=(const MonitorSocket&) = delete;
 
   State state() const { return state_; }
+  // kTakenByStranger: whose socket has the name.
+  uid_t strangerUid() const { return strangerUid_; }
   const std::filesystem::path& path() const { return path_; }
   // The listening descriptor, or -1 when not listening.
   int Descriptor() const { return fd_; }
@@ -44,8 +47,9 @@ class MonitorSocket {
   State Listen();
   // Binds a fresh socket; errno tells why when it returns -1.
   int BindFresh() const;
-  // Whether a socket file at the path answers a connection.
-  State ProbeExisting() const;
+  // Whether a socket file at the path answers a connection; another
+  // user's socket is not even connected to.
+  State ProbeExisting();
   bool PeerIsOwner(int connection) const;
   void StopListening();
   void RemoveFileIfOurs() const;
@@ -55,6 +59,7 @@ class MonitorSocket {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   State state_ = State::kFailed;
+  uid_t strangerUid_ = 0;
 };
 
 }  // namespace soe

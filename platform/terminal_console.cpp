@@ -18,6 +18,7 @@
 #include "platform/key_decoder.h"
 #include "platform/line_identity.h"
 #include "platform/posix_io.h"
+#include "platform/raw_mode.h"
 #include "platform/screen_renderer.h"
 
 namespace soe {
@@ -88,14 +89,6 @@ TerminalSize SizeOf(int fd) {
 
 std::string CursorTo(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
-termios RawMode(termios mode) {
-  mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  return mode;
 }
 
 class DetachedConsole : public ConsoleTerminal {
@@ -195,7 +188,7 @@ class TtyConsole : public ConsoleTerminal {
   }
 
   bool EnterRawMode() {
-    const termios raw = RawMode(saved_);
+    const termios raw = RawKeyboardMode(saved_);
     return ::tcsetattr(fd_, TCSANOW, &raw) == 0;
   }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/other_user.h"
 #include "tests/support/session_harness.h"
 
 namespace soe::e2e {
@@ -134,6 +135,43 @@ TEST(SysopMonitor, SysopWatchesChatsAndDetachesWhileTheCallerPlaysOn) {
       << ReadFileBytes(dir / "soe.out");
   EXPECT_EQ(launcher.WaitForExit(After(kScreenWait)), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "node1.console"));
+}
+
+// Another user of the machine binds node1.console first in a game
+// directory everyone may write. The real node does not touch that socket,
+// and says on standard error and in LINTEL.ERR that it runs without its
+// monitor, instead of going without it in silence.
+TEST(SysopMonitor, NodeWhoseNameAnotherUserTookSaysSo) {
+  if (const auto why = test::WhyNoOtherUser()) GTEST_SKIP() << *why;
+  if (!ProgramInstalled("socat")) GTEST_SKIP() << "socat is not installed";
+  test::ScratchDir dir;
+  LayOutGameDir(dir.path());
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  dir.Write("DOOR.SYS", SerialCallerDoorSys());
+  dir.Write("NODE1.CFG", (dir / "DOOR.SYS").string() + "\r\nSagas Test BBS\r\nTest\r\nSysop\r\n");
+  test::OtherUserProgram impostor(
+      {"socat", "-d", "-d", "UNIX-LISTEN:" + (dir / "node1.console").string(), "OPEN:/dev/null"});
+  ASSERT_TRUE(impostor.WaitForError("listening on")) << "the impostor's socat did not start";
+
+  // "/FD" on a standard input that ends at once: the call starts and ends.
+  SpawnOptions door;
+  door.argv = {BuiltProgram("soe").string(), "NODE1.CFG", "/FD"};
+  door.cwd = dir.path();
+  door.stdoutFile = dir / "soe.out";
+  door.environment = {"SOE_CONSOLE="};
+  ChildProcess soe(door);
+  ASSERT_TRUE(soe.WaitForExit(After(kScreenWait)).has_value()) << ReadFileBytes(dir / "soe.out");
+
+  const std::string said = ReadFileBytes(dir / "soe.out");
+  const std::string expected =
+      "node1.console is taken by a socket of uid 65534, not this node's; node 1 runs without its "
+      "monitor";
+  EXPECT_NE(said.find("soe: " + expected), std::string::npos) << said;
+  const std::string log = ReadFileBytes(dir / "LINTEL.ERR");
+  EXPECT_EQ(log.rfind("Lintel: " + expected, 0), 0u) << log;
+  struct stat socketInfo {};
+  ASSERT_EQ(::lstat((dir / "node1.console").c_str(), &socketInfo), 0);
+  EXPECT_EQ(socketInfo.st_uid, test::kOtherUid) << "the other user's socket is left alone";
 }
 
 }  // namespace

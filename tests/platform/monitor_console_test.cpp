@@ -257,12 +257,14 @@ TEST(MonitorConsole, WatcherThatStopsReadingIsDroppedWithoutHoldingTheDoor) {
 }
 
 // What was at the socket's name before the node started.
-enum class Before { kStaleSocket, kLiveSocket, kRegularFile };
+enum class Before { kStaleSocket, kLiveSocket, kStrangersSocket, kRegularFile };
 
 struct NameCase {
   const char* name;
   Before before;
   MonitorSocket::State state;
+  // What ServeNode tells the sysop ("" for nothing).
+  const char* told;
 };
 
 class MonitorSocketName : public ::testing::TestWithParam<NameCase> {};
@@ -277,8 +279,12 @@ TEST_P(MonitorSocketName, StaleSocketIsReplacedAndAnythingElseLeftAlone) {
   } else {
     const sockaddr_un address = AddressOf(path);
     ASSERT_EQ(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    if (c.before == Before::kLiveSocket) {
+    if (c.before != Before::kStaleSocket) {
       ASSERT_EQ(::listen(other, 1), 0);
+    }
+    // Another user's socket, live: nobody of the node's connects to it.
+    if (c.before == Before::kStrangersSocket) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     }
   }
   // A crashed node: its socket file stays, nobody listens any more.
@@ -288,8 +294,13 @@ TEST_P(MonitorSocketName, StaleSocketIsReplacedAndAnythingElseLeftAlone) {
 
   {
     MonitorConsole console(MakeDetachedConsole(), dir.path());
-    console.ServeNode(kNode);
+    const std::string told = console.ServeNode(kNode);
     EXPECT_EQ(console.SocketState(), c.state);
+    if (*c.told == '\0') {
+      EXPECT_EQ(told, "");
+    } else {
+      EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    }
     if (c.state == MonitorSocket::State::kListening) {
       Watcher watcher(path);
       EXPECT_TRUE(watcher.connected());
@@ -313,15 +324,24 @@ TEST_P(MonitorSocketName, StaleSocketIsReplacedAndAnythingElseLeftAlone) {
     Watcher watcher(path);
     EXPECT_TRUE(watcher.connected()) << "the running node still answers";
   }
+  if (c.before == Before::kStrangersSocket) {
+    pollfd p{other, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "the node connected to another user's socket";
+  }
   if (c.before != Before::kStaleSocket) ::close(other);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MonitorSocketName,
     ::testing::Values(
-        NameCase{"StaleSocket", Before::kStaleSocket, MonitorSocket::State::kListening},
-        NameCase{"LiveSocket", Before::kLiveSocket, MonitorSocket::State::kTakenByLiveNode},
-        NameCase{"RegularFile", Before::kRegularFile, MonitorSocket::State::kNotASocket}),
+        NameCase{"StaleSocket", Before::kStaleSocket, MonitorSocket::State::kListening, ""},
+        NameCase{"LiveSocket", Before::kLiveSocket, MonitorSocket::State::kTakenByLiveNode, ""},
+        NameCase{"StrangersSocket", Before::kStrangersSocket,
+                 MonitorSocket::State::kTakenByStranger,
+                 "node3.console is taken by a socket of uid 65534, not this node's; node 3 runs "
+                 "without its monitor"},
+        NameCase{"RegularFile", Before::kRegularFile, MonitorSocket::State::kNotASocket,
+                 "node3.console is not a socket; node 3 runs without its monitor"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST(MonitorConsole, WatchersShellRunsOnATerminalOfItsOwnAndTheScreenComesBack) {

@@ -6,19 +6,25 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/monitor_console.h"
+#include "platform/posix_io.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_console.h"
+#include "tests/support/other_user.h"
 #include "tests/support/session_harness.h"
 
 namespace soe {
@@ -125,6 +131,28 @@ struct Node {
   LocalScreen screen;
 };
 
+// A listening socket of the test's own at `path`; -1 when it cannot be made.
+int ListenAt(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 4) != 0)
+    posix::CloseQuietly(fd);
+  return fd;
+}
+
+int AcceptWithin(int listener, int milliseconds) {
+  pollfd p{listener, POLLIN, 0};
+  if (::poll(&p, 1, milliseconds) <= 0) return -1;
+  return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool OnPath(const std::string& program) {
+  return ::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 class Soewatch : public testing::Test {
  protected:
   void SetUp() override {
@@ -190,11 +218,111 @@ TEST_F(Soewatch, HelpNamesTheDetachKeyAndAnUnknownCommandLineIsRefused) {
   EXPECT_NE(help.ReadUntil("Ctrl-] to detach").find("Usage: soewatch"), std::string::npos);
   EXPECT_EQ(help.WaitForExit(), 0);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"x"}, {"40000"}, {"3", "4"}, {"-d"}}) {
+       {std::vector<std::string>{"x"}, {"40000"}, {"3", "4"}, {"-d"}}) {
     SoewatchOnATerminal wrong(args);
     EXPECT_NE(wrong.ReadUntil("Usage").find("Usage"), std::string::npos);
     EXPECT_EQ(wrong.WaitForExit(), 2);
   }
+}
+
+// Whatever the node sends, the sysop's terminal gets only what the screen
+// model makes of it: no title change, no request for the terminal to
+// answer, no leaving of the alternate screen, nothing raw.
+TEST_F(Soewatch, ShowsTheNodeOnlyThroughTheScreenModel) {
+  test::ScratchDir dir;
+  const int listener = ListenAt(dir / "node3.console");
+  ASSERT_GE(listener, 0);
+  SoewatchOnATerminal sysop({"-d", dir.path().string(), "3"});
+  int node = AcceptWithin(listener, kWaitMilliseconds);
+  ASSERT_GE(node, 0);
+  const std::string hostile =
+      "\x1b[2J\x1b]0;pwned\x07\x1b]52;c;ZWNobyBoaQ==\x07\x1b[2;1HPassword: \x1b[6n\x1b[5n"
+      "\x1bP+q544e\x1b\\\x1b[?1049l\x1b[c\x9b"
+      "31m\xe2\x95\x94\x1b[3;1Hdone";
+  ASSERT_EQ(::write(node, hostile.data(), hostile.size()), static_cast<ssize_t>(hostile.size()));
+  const std::string shown = sysop.ReadUntil("done");
+  EXPECT_NE(shown.find("Password: "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\u2554"), std::string::npos) << "the box corner is drawn";
+  for (const std::string forbidden :
+       {"\x1b]", "\x1b[6n", "\x1b[5n", "\x1bP", "\x1b[?1049l", "\x1b[c", "\x9b"})
+    EXPECT_EQ(shown.find(forbidden), std::string::npos) << testing::PrintToString(forbidden);
+  posix::CloseQuietly(node);
+  sysop.ReadUntil("node 3 is gone");
+  EXPECT_EQ(sysop.WaitForExit(), 0);
+  ::close(listener);
+}
+
+// Another user of the machine takes node 3's name in a game directory
+// that everyone may write. Whether the socket file is theirs or has been
+// given to root, the program listening is theirs: soewatch refuses it,
+// says why, and sends it not a byte; the listing names it as well.
+class SoewatchImpostor : public Soewatch, public testing::WithParamInterface<bool> {};
+
+TEST_P(SoewatchImpostor, IsRefusedBeforeAByteIsSent) {
+  if (const auto why = test::WhyNoOtherUser()) GTEST_SKIP() << *why;
+  if (!OnPath("socat")) GTEST_SKIP() << "socat is not installed";
+  const bool socketGivenToRoot = GetParam();
+  test::ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const auto log = dir / "impostor.log";
+  dir.Write("impostor.sh",
+            "#!/bin/sh\nprintf '\\033]0;pwned\\007Password: '\ncat > '" + log.string() + "'\n");
+  ASSERT_EQ(::chmod((dir / "impostor.sh").c_str(), 0755), 0);
+  test::OtherUserProgram impostor({"socat", "-d", "-d",
+                                   "UNIX-LISTEN:" + (dir / "node3.console").string(),
+                                   "SYSTEM:" + (dir / "impostor.sh").string()});
+  ASSERT_TRUE(impostor.WaitForError("listening on")) << "the impostor's socat did not start";
+  if (socketGivenToRoot) {
+    ASSERT_EQ(::chown((dir / "node3.console").c_str(), 0, 0), 0);
+  }
+
+  SoewatchOnATerminal sysop({"-d", dir.path().string(), "3"});
+  const std::string shown = sysop.ReadUntil("not attaching");
+  EXPECT_NE(shown.find("uid 65534"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("not attaching"), std::string::npos) << shown;
+  EXPECT_EQ(sysop.WaitForExit(), 1);
+  EXPECT_TRUE(sysop.ModeRestored());
+  EXPECT_EQ(shown.find("Password"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("pwned"), std::string::npos) << shown;
+  // A connection that was made ends the impostor's program: then its log
+  // is complete, and empty.
+  if (socketGivenToRoot) {
+    EXPECT_TRUE(impostor.WaitForExit().has_value());
+  }
+  EXPECT_TRUE(!std::filesystem::exists(log) || std::filesystem::file_size(log) == 0);
+
+  if (!socketGivenToRoot) {
+    SoewatchOnATerminal list({"-d", dir.path().string()});
+    const std::string listed = list.ReadUntil("no node is running");
+    EXPECT_NE(listed.find("uid 65534"), std::string::npos) << listed;
+    EXPECT_EQ(list.WaitForExit(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketOwners, SoewatchImpostor, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "SocketGivenToRoot" : "TheirSocket");
+                         });
+
+TEST_F(Soewatch, WithoutANodeNumberListsTheNodesItCanAttachTo) {
+  Node node;  // node 3
+  // A node that ended without removing its socket is not listed.
+  const int stale = ListenAt(node.dir / "node1.console");
+  ASSERT_GE(stale, 0);
+  ::close(stale);
+  node.dir.Write("node8.console", "not a socket");
+  SoewatchOnATerminal list({"-d", node.dir.path().string()});
+  const std::string listed = list.ReadUntil("  3");
+  EXPECT_NE(listed.find("Nodes running in " + node.dir.path().string()), std::string::npos)
+      << listed;
+  EXPECT_EQ(list.WaitForExit(), 0);
+  EXPECT_EQ(listed.find("  1\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("node8.console is not a node's socket"), std::string::npos) << listed;
+
+  test::ScratchDir empty;
+  SoewatchOnATerminal none({"-d", empty.path().string()});
+  EXPECT_NE(none.ReadUntil("no node is running").find("no node is running"), std::string::npos);
+  EXPECT_EQ(none.WaitForExit(), 1);
 }
 
 }  // namespace
