@@ -189,6 +189,16 @@ def key_decoder_seeds():
     write("key_decoder", "found_key_number_overflow", b"\x1b[4294967309~x\x1b[88888888884444~")
 
 
+# What a node's socket sends soewatch: a frame as the renderer draws it,
+# and what a program that is no node might send instead.
+def mirror_screen_seeds():
+    write("mirror_screen", "rendered_frame",
+          b"\x1b[?25l\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;93;44m\xe2\x95\x94\xe2\x95\x90 Menu"
+          b"\x1b[24;1H\x1b[0;30;47m1 (LOCAL) SysOp\xe2\x86\x90\x1b[3;5H\x1b[?25h")
+    write("mirror_screen", "hostile",
+          b"\x1b]0;title\x07\x1b]52;c;eA==\x07\x1b[6n\x1bP+q\x1b\\\x9b5n\xc0\xaf\xe2\x95Password: ")
+
+
 # Byte 0 even: a 129-byte player record; odd: mailbox text.
 def game_records_seeds():
     record = bytearray(b" " * 129)
@@ -211,4 +221,5 @@ if __name__ == "__main__":
     local_screen_seeds()
     telnet_seeds()
     key_decoder_seeds()
+    mirror_screen_seeds()
     game_records_seeds()
