@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/real_game.h"
 #include "bench/report_line.h"
 #include "bench/timing.h"
-#include "framework/door_session.h"
 #include "game/battle_updates.h"
 #include "game/game.h"
-#include "platform/environment.h"
 #include "platform/shared_file.h"
 #include "platform/system_clock.h"
-#include "platform/system_link_factory.h"
-#include "platform/system_random.h"
-#include "platform/terminal_console.h"
 
 namespace {
 
@@ -53,13 +49,8 @@ int main() {
   }
   soe::ReplaceFileContents(dir / soe::kPlayerFileName, file);
 
-  soe::ProcessEnvironment environment;
-  soe::SystemClock clock;
-  soe::SystemRandom random(clock);
-  soe::SystemLinkFactory links(clock, environment);
-  const auto console = soe::MakeDetachedConsole();
-  soe::DoorSession door(soe::DoorPlatform{clock, *console, links, environment, random, dir});
-  soe::Game game(door, dir);
+  soe::bench::RealGame real(dir);
+  soe::Game& game = real.game;
 
   // Each save carries a change (a save that changes nothing writes nothing).
   int32_t gold = 1000;

@@ -19,17 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/real_game.h"
 #include "bench/report_line.h"
 #include "bench/timing.h"
-#include "framework/door_session.h"
 #include "game/game.h"
 #include "game/rankings.h"
-#include "platform/environment.h"
 #include "platform/shared_file.h"
 #include "platform/system_clock.h"
-#include "platform/system_link_factory.h"
-#include "platform/system_random.h"
-#include "platform/terminal_console.h"
 
 namespace {
 
@@ -161,13 +157,8 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> file = FullPlayerFile(true);
   const std::vector<uint8_t> quietFile = FullPlayerFile(false);
 
-  soe::ProcessEnvironment environment;
-  soe::SystemClock clock;
-  soe::SystemRandom random(clock);
-  soe::SystemLinkFactory links(clock, environment);
-  const auto console = soe::MakeDetachedConsole();
-  soe::DoorSession door(soe::DoorPlatform{clock, *console, links, environment, random, dir});
-  soe::Game game(door, dir);
+  soe::bench::RealGame real(dir);
+  soe::Game& game = real.game;
 
   auto freshFile = [&] { soe::ReplaceFileContents(playerPath, file); };
   freshFile();
@@ -176,7 +167,7 @@ int main(int argc, char** argv) {
   auto openExclusive = [&] {
     return soe::SharedFile::Open(playerPath, soe::SharedFile::Mode::kReadWrite,
                                  soe::SharedFile::Lock::kExclusive, soe::SharedFile::Create::kNo,
-                                 door.shareRetry, clock);
+                                 real.door.shareRetry, real.clock);
   };
   const double readRewrite = Fastest([&] {
     soe::SharedFile f = openExclusive();

@@ -44,17 +44,6 @@ void Restore(const fs::path& gameDir, const std::string& playerFile) {
       << "Knight1\r\n1\r\n    \r\n    \r\n    \r\nFarewell\r\n   \r\n   \r\n";
 }
 
-// "player.dat" as the next process to take its lock finds it.
-std::string PlayerFileAsNextSeen(const fs::path& gameDir) {
-  test::TestClock clock;
-  SharedFile file =
-      SharedFile::Open(gameDir / kPlayerFileName, SharedFile::Mode::kReadWrite,
-                       SharedFile::Lock::kExclusive, SharedFile::Create::kYes, {}, clock);
-  RecoverChanges(file, gameDir, {}, clock);
-  file.Close();
-  return ReadFileText(gameDir / kPlayerFileName);
-}
-
 struct Change {
   const char* name;
   char firstOnline;  // "Y": someone is online, a retired record stays

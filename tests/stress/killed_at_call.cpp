@@ -5,6 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "game/records/change_journal.h"
+#include "game/records/player_record.h"
+#include "platform/shared_file.h"
+#include "tests/stress/game_files.h"
+#include "tests/support/test_clock.h"
+
 namespace soe::stress {
 
 namespace {
@@ -46,6 +52,16 @@ Traced RunKilledAt(const std::function<void()>& work, int stopAt) {
     }
     inCall = !inCall;
   }
+}
+
+std::string PlayerFileAsNextSeen(const std::filesystem::path& gameDir) {
+  test::TestClock clock;
+  SharedFile file =
+      SharedFile::Open(gameDir / kPlayerFileName, SharedFile::Mode::kReadWrite,
+                       SharedFile::Lock::kExclusive, SharedFile::Create::kYes, {}, clock);
+  RecoverChanges(file, gameDir, {}, clock);
+  file.Close();
+  return ReadFileText(gameDir / kPlayerFileName);
 }
 
 }  // namespace soe::stress

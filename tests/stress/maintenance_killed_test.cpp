@@ -47,17 +47,6 @@ void Restore(const fs::path& gameDir, const std::string& playerFile, const std::
   std::ofstream(MailboxPath(gameDir, 6), std::ios::binary) << mailbox;
 }
 
-// "player.dat" as the next process to take its lock finds it.
-std::string PlayerFileAsNextSeen(const fs::path& gameDir) {
-  test::TestClock clock;
-  SharedFile file =
-      SharedFile::Open(gameDir / kPlayerFileName, SharedFile::Mode::kReadWrite,
-                       SharedFile::Lock::kExclusive, SharedFile::Create::kYes, {}, clock);
-  RecoverChanges(file, gameDir, {}, clock);
-  file.Close();
-  return ReadFileText(gameDir / kPlayerFileName);
-}
-
 void RunPass(const fs::path& gameDir) {
   test::TestClock clock;
   RunMaintenancePass(MaintContext{gameDir, clock});
