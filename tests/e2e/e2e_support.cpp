@@ -303,16 +303,23 @@ bool SerialCaller::TypeUntil(const std::string& keys, const std::string& text) {
 }
 
 bool SerialCaller::WaitFor(const std::string& text, milliseconds wait) {
+  return WaitForAny({text}, wait).has_value();
+}
+
+std::optional<size_t> SerialCaller::WaitForAny(const std::vector<std::string>& texts,
+                                               milliseconds wait) {
   const Deadline deadline = After(wait);
-  while (Screen().find(text) == std::string::npos) {
+  for (;;) {
+    const std::string screen = Screen();
+    for (size_t i = 0; i < texts.size(); ++i)
+      if (screen.find(texts[i]) != std::string::npos) return i;
     pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, MillisecondsUntil(deadline)) <= 0) return false;
+    if (poll(&p, 1, MillisecondsUntil(deadline)) <= 0) return std::nullopt;
     char buffer[4096];
     const ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n <= 0) return false;
+    if (n <= 0) return std::nullopt;
     Receive(std::string_view(buffer, static_cast<size_t>(n)));
   }
-  return true;
 }
 
 void SerialCaller::Receive(std::string_view bytes) {

@@ -103,6 +103,11 @@ class SerialCaller {
   bool TypeUntil(const std::string& keys, const std::string& text);
   // Reads until the screen shows `text`; false at the deadline.
   bool WaitFor(const std::string& text, milliseconds wait = kScreenWait);
+  // Reads until the screen shows one of `texts`, for a step where the game
+  // may randomly go either way: the index of the first one shown, nullopt
+  // at the deadline.
+  std::optional<size_t> WaitForAny(const std::vector<std::string>& texts,
+                                   milliseconds wait = kScreenWait);
 
  private:
   void Receive(std::string_view bytes);

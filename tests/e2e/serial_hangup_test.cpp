@@ -97,7 +97,16 @@ TEST(SerialCaller, HangUpInTheArenaIsNoticedAndTheKnightSaved) {
   caller.Type("i");
   ASSERT_TRUE(caller.WaitFor("Do battle with")) << caller.Screen();
   caller.Type("y");
-  ASSERT_TRUE(caller.WaitFor("Your Choice(A,F)[A]:")) << caller.Screen();
+  // One arena fight in 200 opens with a surprise attack that fells the
+  // knight at once: the door then waits at the pause after the death
+  // instead of at the fight menu, and the line hangs up there.
+  const std::optional<size_t> waitingAt =
+      caller.WaitForAny({"Your Choice(A,F)[A]:", "(Any Key to Continue)"});
+  ASSERT_TRUE(waitingAt.has_value()) << caller.Screen();
+  const bool surprised = *waitingAt == 1;
+  if (surprised) {
+    EXPECT_NE(caller.Screen().find("surprises you!"), std::string::npos);
+  }
   KeepRecording(caller.received());
 
   auto players = ReadPlayers(dir / "player.dat");
@@ -113,6 +122,7 @@ TEST(SerialCaller, HangUpInTheArenaIsNoticedAndTheKnightSaved) {
   EXPECT_EQ(knight.Alias, "Galahad");
   EXPECT_EQ(knight.Online, 'N');
   EXPECT_EQ(knight.ArenaFights, PlayerRecord::NewCharacter("", "", 0).ArenaFights - 1);
+  EXPECT_EQ(knight.Dead, surprised ? 'Y' : 'N');
 
   // DOOR.SYS is written back: the same caller, the time left in both forms.
   const auto written = CrLfLines(ReadFileBytes(dir / "DOOR.SYS"));
