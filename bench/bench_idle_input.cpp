@@ -38,10 +38,10 @@ double CpuSeconds() {
 // A remote ANSI colour caller, mirrored locally, with time to spare.
 void PrepareCaller(soe::DoorSession& door, soe::Clock& clock) {
   const int minute = clock.Now().MinuteOfDay();
-  door.user.localMode = 0;
-  door.user.ansiOn = -1;
-  door.user.colorOn = -1;
-  door.user.localDisplay = -1;
+  door.user.localMode = false;
+  door.user.ansiOn = true;
+  door.user.colorOn = true;
+  door.user.localDisplay = true;
   door.user.connectSpeed = "38400";
   door.user.userName = "Bench Caller";
   door.user.minutesLeft = 999;

@@ -5,7 +5,7 @@
 namespace soe {
 
 void ApplyFreshCallDefaults(const WallTime& now, DoorUser& user) {
-  user.localDisplay = -1;
+  user.localDisplay = true;
   user.timesOn = 1;
   user.lastDateOn = "01-01-80";
   user.logonTime = now.HoursMinutes();

@@ -21,7 +21,7 @@ constexpr std::array<std::pair<const char*, const char*>, 6> kSpeedCodes = {{
 
 void MakeLocal(DoorUser& user) {
   user.connectSpeed = "LOCAL";
-  user.localMode = 1;
+  user.localMode = true;
 }
 
 // COMn, or the bare port number some BBSes write instead.
@@ -38,12 +38,12 @@ void ReadPortLine(const std::string& text, DoorUser& user) {
 void ReadCallerLines(const TextDropFile& file, DoorUser& user) {
   user.userName = Trim(file.Line(1));
   user.connectSpeed = CallinfoSpeedFromCode(Trim(file.Line(2)));
-  if (user.connectSpeed == "LOCAL") user.localMode = 1;
+  if (user.connectSpeed == "LOCAL") user.localMode = true;
   user.location = Trim(file.Line(3));
   user.securityLevel = ToInt32(file.Line(4));
   user.minutesLeft = ToInt16(file.Line(5));
   user.graphicsText = Trim(file.Line(6));
-  user.colorOn = user.graphicsText == "COLOR" ? -1 : 0;
+  user.colorOn = user.graphicsText == "COLOR";
   user.password = Trim(file.Line(7));
   user.userRecordNumber = ToInt16(file.Line(8));
   user.minutesUsed = ToInt16(file.Line(9));
@@ -73,7 +73,7 @@ void ReadSessionLines(const TextDropFile& file, DoorUser& user) {
   user.birthDate = Trim(file.Line(30));
   const std::string portSpeed = Trim(file.Line(31));
   if (!portSpeed.empty()) user.portSpeed = portSpeed;
-  if (Contains(Trim(file.Line(33)), "MNP")) user.errorCorrected = -1;
+  if (Contains(Trim(file.Line(33)), "MNP")) user.errorCorrected = true;
   const std::string node = Trim(file.Line(35));
   user.nodeNumber = node.empty() ? 1 : std::max<int16_t>(1, ToInt16(node));
 }
@@ -98,7 +98,7 @@ void ReadCallinfoBbs(const TextDropFile& file, DoorUser& user) {
   user.dropFileType = dropfile::kCallinfoBbs;
   ReadCallerLines(file, user);
   ReadSessionLines(file, user);
-  user.localDisplay = -1;
+  user.localDisplay = true;
   user.image.text = file;
 }
 

@@ -86,7 +86,7 @@ double LeadingValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-int16_t YFlag(std::string_view text) { return text == "Y" ? -1 : 0; }
+bool YFlag(std::string_view text) { return text == "Y"; }
 
 int16_t MinuteOfDay(std::string_view text) {
   const double minutes = LeadingValue(Left(text, 2)) * 60 + LeadingValue(Right(text, 2));

@@ -58,8 +58,8 @@ bool NumberOverflows(std::string_view text) {
   return rounded < std::numeric_limits<T>::min() || rounded > std::numeric_limits<T>::max();
 }
 
-// -1 when the text is exactly "Y" (upper case only), else 0.
-int16_t YFlag(std::string_view text);
+// True when the text is exactly "Y" (upper case only).
+bool YFlag(std::string_view text);
 
 // hh:mm as minutes after midnight: the number of its first two characters
 // times 60 plus the number of its last two.

@@ -15,7 +15,7 @@ void ReadDoor32Sys(const TextDropFile& file, const WallTime& now, DoorUser& user
   user.securityLevel = ToInt32(file.Line(8));
   user.minutesLeft = ToInt16(file.Line(9));
   const int16_t emulation = ToInt16(file.Line(10));
-  user.ansiOn = emulation >= 1 ? -1 : 0;
+  user.ansiOn = emulation >= 1;
   user.colorOn = user.ansiOn;
   user.nodeNumber = ToInt16(file.Line(11));
   ApplyFreshCallDefaults(now, user);

@@ -14,7 +14,7 @@ void ReadPortLines(const TextDropFile& file, DoorUser& user) {
   user.connectSpeed = user.speedText;
   if (user.comPort < 1 || user.comPort > 15) {
     user.comPort = 0;
-    user.localMode = 1;
+    user.localMode = true;
     user.connectSpeed = "LOCAL";
   }
   user.dataBits = ToInt16(file.Line(3));
@@ -39,7 +39,7 @@ void ReadCallerLines(const TextDropFile& file, DoorUser& user) {
   user.secondsLeftText = Trim(file.Line(18));
   user.minutesLeft = ToInt16(file.Line(19));
   user.graphicsText = Upper(Trim(file.Line(20)));
-  user.colorOn = user.graphicsText == "GR" || user.graphicsText == "RIP" ? -1 : 0;
+  user.colorOn = user.graphicsText == "GR" || user.graphicsText == "RIP";
   user.pageLength = ToInt16(file.Line(21));
   user.expertMode = Trim(file.Line(22));
   user.conferencesJoined = Trim(file.Line(23));
@@ -60,7 +60,7 @@ void ReadCountLines(const TextDropFile& file, DoorUser& user) {
   user.dropSysopName = Trim(file.Line(35));
   user.aliasName = Trim(file.Line(36));
   user.eventTime = Trim(file.Line(37));
-  user.errorCorrected = Trim(file.Line(38)) == "Y" ? 1 : 0;
+  user.errorCorrected = Trim(file.Line(38)) == "Y";
   user.ansiSupportText = Trim(file.Line(39));
   user.networkText = Trim(file.Line(40));
   user.defaultColor = ToInt16(file.Line(41));

@@ -14,8 +14,6 @@ namespace {
 // does not cost a long file its last twenty lines.
 constexpr size_t kShortestDoorSys = 32;
 
-std::string Flag(int16_t value) { return YesNo(value == -1); }
-
 }  // namespace
 
 std::vector<std::string> DoorSysLines(const DoorUser& user, int minutesLeftNow) {
@@ -32,10 +30,10 @@ std::vector<std::string> DoorSysLines(const DoorUser& user, int minutesLeftNow) 
       held16(3, user.dataBits),
       held16(4, user.nodeNumber),
       user.portSpeed,
-      Flag(user.localDisplay),
-      Flag(user.printerOn),
-      Flag(user.pageBell),
-      Flag(user.callerAlarm),
+      YesNo(user.localDisplay),
+      YesNo(user.printerOn),
+      YesNo(user.pageBell),
+      YesNo(user.callerAlarm),
       user.userName,
       user.location,
       user.homePhone,
@@ -64,7 +62,7 @@ std::vector<std::string> DoorSysLines(const DoorUser& user, int minutesLeftNow) 
       user.dropSysopName,
       user.aliasName,
       user.eventTime,
-      YesNo(user.errorCorrected == 1),
+      YesNo(user.errorCorrected),
       user.ansiSupportText,
       user.networkText,
       held16(41, user.defaultColor),

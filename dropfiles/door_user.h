@@ -42,6 +42,8 @@ struct DropFileImage {
   std::vector<uint8_t> usersSys;  // USERS.SYS: the 258- or 285-byte record
 };
 
+// Flags are bool here; the -1/0, 1/0, "Y"/"N" or "TRUE"/"FALSE" each drop
+// file holds exist only in its reader and writer.
 struct DoorUser {
   // Read by the framework or the game.
   std::string userName;
@@ -57,15 +59,15 @@ struct DoorUser {
   int32_t downloads = 0;
   int16_t comPort = 0;
   std::string connectSpeed;
-  int16_t localMode = 0;  // 1 = no caller on the line
+  bool localMode = false;  // no caller on the line
   int16_t nodeNumber = 0;
-  int16_t errorCorrected = 0;
-  int16_t colorOn = 0;       // -1 = colour
-  int16_t ansiOn = 0;        // -1 = ANSI
-  int16_t localDisplay = 0;  // -1 = mirrored locally
-  int16_t printerOn = 0;
-  int16_t pageBell = 0;
-  int16_t callerAlarm = 0;
+  bool errorCorrected = false;
+  bool colorOn = false;
+  bool ansiOn = false;        // ANSI control sequences may be sent
+  bool localDisplay = false;  // the session is mirrored on the local screen
+  bool printerOn = false;
+  bool pageBell = false;
+  bool callerAlarm = false;
   std::string sysopFlagText;
   int16_t dropFileType = dropfile::kNone;
 

@@ -24,9 +24,9 @@ void ReadPortLines(const TextDropFile& file, DoorUser& user) {
   // "2400 BAUD,N,8,1" and the bare "2400" both give the speed.
   user.connectSpeed = BeforeFirstBlank(user.baudLine);
   if (user.comPort >= 1 && user.comPort <= 15) {
-    user.localMode = 0;
+    user.localMode = false;
   } else {
-    user.localMode = 1;
+    user.localMode = true;
     user.comPort = 0;
     user.connectSpeed = "LOCAL";
   }
@@ -39,7 +39,7 @@ void ReadCallerLines(const TextDropFile& file, DoorUser& user) {
   user.userName = user.firstName + " " + user.lastName;
   user.location = Trim(file.Line(9));
   user.graphicsText = Trim(file.Line(10));
-  user.colorOn = user.graphicsText == "0" ? 0 : -1;
+  user.colorOn = user.graphicsText != "0";
   user.securityLevel = ToInt32(file.Line(11));
   user.minutesLeft = ToInt16(file.Line(12));
 }

@@ -15,7 +15,7 @@ std::vector<std::string> DorinfoDefLines(const DoorUser& user, int minutesLeftNo
       Trim(read.Line(1)),
       read.Line(2),
       read.Line(3),
-      user.localMode == 1 ? "COM0" : user.comPortName,
+      user.localMode ? "COM0" : user.comPortName,
       user.baudLine,
       user.networkText,
       user.firstName,

@@ -40,7 +40,7 @@ void ReadSpeeds(const std::string& speeds, DoorUser& user) {
   }
   if (Contains(speeds, "LOCAL")) {
     user.connectSpeed = "LOCAL";
-    user.localMode = 1;
+    user.localMode = true;
   }
 }
 
@@ -74,14 +74,14 @@ void ReadGtuserBbs(const TextDropFile& file, const NodeConfig& config, const Wal
   std::replace(user.lastName.begin(), user.lastName.end(), ';', ' ');
   user.userName = user.firstName + " " + user.lastName;
   ReadSpeeds(Between(line, p[4], p[5]), user);
-  if (Between(line, p[5], p[6]) == "ANSI") user.colorOn = -1;
+  if (Between(line, p[5], p[6]) == "ANSI") user.colorOn = true;
   user.lastDateOn = Between(line, p[6], p[7]);
   const int16_t minutesA = ToInt16(Between(line, p[7], p[8]));
   const int16_t minutesB = ToInt16(Between(line, p[8], p[9]));
   user.logonTime = Right(line, 5);
   user.logonMinute = MinuteOfDay(user.logonTime);
   user.minutesLeft = MinutesLeft(minutesA, minutesB, user.logonMinute, now);
-  user.localDisplay = -1;
+  user.localDisplay = true;
   user.image.text = file;
 }
 

@@ -10,9 +10,8 @@ namespace soe {
 
 namespace {
 
-int16_t MinusOneFlag(RecordView record, size_t offset) {
-  return GetText(record, offset, 2) == "-1" ? -1 : 0;
-}
+// The record's flags are two characters: "-1" is true.
+bool MinusOneFlag(RecordView record, size_t offset) { return GetText(record, offset, 2) == "-1"; }
 
 void ReadToggles(RecordView record, DoorUser& user) {
   user.localDisplay = MinusOneFlag(record, 0);
@@ -20,10 +19,10 @@ void ReadToggles(RecordView record, DoorUser& user) {
   user.pageBell = MinusOneFlag(record, 4);
   user.callerAlarm = MinusOneFlag(record, 6);
   user.sysopFlagText = Trim(GetText(record, 8, 1));
-  user.errorCorrected = MinusOneFlag(record, 9) ? 1 : 0;
+  user.errorCorrected = MinusOneFlag(record, 9);
   const bool graphics = GetText(record, 11, 1) == "Y";
   user.graphicsText = graphics ? "Y" : "N";
-  user.colorOn = graphics ? -1 : 0;
+  user.colorOn = graphics;
   user.nodeChatText = GetText(record, 12, 1);
 }
 

@@ -12,8 +12,8 @@ namespace {
 // Write-back errors are not steps of the readers.
 constexpr int kWriteLocation = 0;
 
-void PutFlag(RecordBytes record, size_t offset, int16_t flag) {
-  PutText(record, offset, 2, flag != 0 ? "-1" : " 0");
+void PutFlag(RecordBytes record, size_t offset, bool flag) {
+  PutText(record, offset, 2, flag ? "-1" : " 0");
 }
 
 // The date goes back only when the door changed it, so a blank or odd date

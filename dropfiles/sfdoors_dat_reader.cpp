@@ -15,8 +15,8 @@ void ReadCallerLines(const TextDropFile& file, DoorUser& user) {
   user.comPort = ToInt16(file.Line(6));
   user.minutesLeft = ToInt16(file.Line(7));
   if (Upper(Trim(file.Line(10))) == "TRUE") {
-    user.ansiOn = -1;
-    user.colorOn = -1;
+    user.ansiOn = true;
+    user.colorOn = true;
   }
   user.securityLevel = ToInt32(file.Line(11));
   user.uploads = ToInt32(file.Line(12));
@@ -27,7 +27,7 @@ void ReadCallerLines(const TextDropFile& file, DoorUser& user) {
 }
 
 void ReadCountLines(const TextDropFile& file, DoorUser& user) {
-  if (Upper(Trim(file.Line(21))) == "TRUE") user.errorCorrected = 1;
+  if (Upper(Trim(file.Line(21))) == "TRUE") user.errorCorrected = true;
   user.nodeNumber = ToInt16(file.Line(24));
   user.filesToday = ToInt32(file.Line(26));
   user.downloadKLimit = ToInt32(file.Line(27));
@@ -46,7 +46,7 @@ std::string SfdoorsLogonTime(int32_t seconds) {
 
 void ReadSfdoorsDat(const TextDropFile& file, const WallTime& now, DoorUser& user) {
   user.dropFileType = dropfile::kSfdoorsDat;
-  user.localDisplay = -1;
+  user.localDisplay = true;
   user.lastDateOn =
       TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year % 100);
   user.logonTime = now.HoursMinutes();

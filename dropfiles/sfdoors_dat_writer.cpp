@@ -32,7 +32,7 @@ std::vector<std::string> SfdoorsDatLines(const DoorUser& user, int minutesLeftNo
       kept(18),
       kept(19),
       kept(20),
-      user.errorCorrected == 1 ? "TRUE" : "FALSE",
+      user.errorCorrected ? "TRUE" : "FALSE",
       kept(22),
       kept(23),
       held16(24, user.nodeNumber),

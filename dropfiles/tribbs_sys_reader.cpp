@@ -14,7 +14,7 @@ void ReadCallerLines(const TextDropFile& file, DoorUser& user) {
   user.password = file.Line(3);
   user.securityLevel = ToInt32(file.Line(4));
   user.expertMode = Trim(file.Line(5));
-  user.ansiOn = Trim(file.Line(6)) == "Y" ? -1 : 0;
+  user.ansiOn = Trim(file.Line(6)) == "Y";
   user.minutesLeft = ToInt16(file.Line(7));
   user.homePhone = file.Line(8);
   user.location = file.Line(9);
@@ -28,7 +28,7 @@ void ReadLinkLines(const TextDropFile& file, DoorUser& user) {
   if (user.connectSpeed == "0") user.connectSpeed = "LOCAL";
   user.portSpeed = file.Line(14);
   if (user.portSpeed == "0") user.portSpeed = user.connectSpeed;
-  user.errorCorrected = Trim(file.Line(16)) == "Y" ? -1 : 0;
+  user.errorCorrected = Trim(file.Line(16)) == "Y";
 }
 
 void ReadSysopLine(const TextDropFile& file, NodeConfig& config) {

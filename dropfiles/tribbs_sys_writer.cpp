@@ -21,7 +21,7 @@ std::vector<std::string> TribbsSysLines(const DoorUser& user, const NodeConfig& 
       user.password,
       held32(4, user.securityLevel),
       user.expertMode,
-      YesNo(user.ansiOn == -1),
+      YesNo(user.ansiOn),
       Number(minutesLeftNow),
       user.homePhone,
       user.location,
@@ -31,7 +31,7 @@ std::vector<std::string> TribbsSysLines(const DoorUser& user, const NodeConfig& 
       ZeroWhenLocal(user.connectSpeed),
       ZeroWhenLocal(user.portSpeed),
       read.Line(15),
-      YesNo(user.errorCorrected == -1),
+      YesNo(user.errorCorrected),
       read.Line(17),
       config.sysopName,
   };

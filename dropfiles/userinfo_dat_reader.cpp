@@ -9,7 +9,7 @@ void ReadUserinfoDat(const TextDropFile& file, DoorUser& user) {
   user.userName = Trim(file.Line(1));
   user.connectSpeed = Trim(file.Line(2));
   user.ansiSupportText = Trim(file.Line(4));
-  user.errorCorrected = Trim(file.Line(5)) == "Y" ? 1 : 0;
+  user.errorCorrected = Trim(file.Line(5)) == "Y";
   user.logonTime = Trim(Left(Trim(file.Line(6)), 5));
   user.logonMinute = MinuteOfDay(user.logonTime);
   user.minutesLeft = ToInt16(file.Line(8));

@@ -15,7 +15,7 @@ std::vector<std::string> UserinfoDatLines(const DoorUser& user, int minutesLeftN
       user.connectSpeed,
       kept(3),
       user.ansiSupportText,
-      YesNo(user.errorCorrected == 1),
+      YesNo(user.errorCorrected),
       kept(6),
       kept(7),
       Number(minutesLeftNow),

@@ -7,12 +7,12 @@
 namespace soe {
 
 void DoorSession::RunChat() {
-  const int16_t savedDisplay = user.localDisplay;
+  const bool savedDisplay = user.localDisplay;
   // Copied before the display is forced on, so that a display switched
   // off copies the caller's screen instead of the blank local one.
   ScreenCells saved;
   SaveScreen(saved, 0, 1);
-  user.localDisplay = -1;  // a chat is always shown at the console
+  user.localDisplay = true;  // a chat is always shown at the console
   const int16_t savedRow = cursorRow, savedCol = cursorCol;
   const std::string savedResult = inputResult;
 
@@ -52,7 +52,7 @@ void DoorSession::RunChat() {
 
   chatActive = false;
   user.localDisplay = savedDisplay;
-  if (user.localDisplay == 0) {
+  if (!user.localDisplay) {
     screen_.SetWindow(1, 25);
     screen_.SetAttribute(Attribute{7, 0, false});
     screen_.Clear(Attribute{7, 0, false});

@@ -31,7 +31,7 @@ void DoorSession::DoorExit(std::string_view mode) {
     WriteDropFileBack();
   }
   if (lastErrorNumber != 0) AppendErrorLog(" AT LINE ", lastErrorNumber, lastErrorLocation);
-  if (user.localMode == 0) CloseCallerLink();
+  if (!user.localMode) CloseCallerLink();
   PresentLocal();
   throw ProgramExit{0};
 }
@@ -40,7 +40,7 @@ void DoorSession::SayFarewell() {
   NewLine(1);
   const std::string thanks = "Thank you for using ^" + doorName + "^";
   const std::string reloads = "Please wait while |" + config.bbsName + "| reloads.";
-  if (user.ansiOn == -1) {
+  if (user.ansiOn) {
     DoorPrint(thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
     DoorPrint(reloads, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
   } else {

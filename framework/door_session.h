@@ -77,8 +77,8 @@ class DoorSession {
   // Every screen goes in ANSI colour, whatever the drop file or the
   // terminal probe said.
   void ForceAnsiColour() {
-    user.ansiOn = -1;
-    user.colorOn = -1;
+    user.ansiOn = true;
+    user.colorOn = true;
   }
   // Where start-up failures are told beside the local screen (standard
   // error, unless the platform names another stream).
@@ -259,7 +259,7 @@ class DoorSession {
   void EndSysopRows();
   void DrawStatusRow24();
   void DrawStatusRow25();
-  void ToggleAndShowHelp(int16_t& flag);
+  void ToggleAndShowHelp(bool& flag);
   void ToggleSysopFlag(std::string_view letter);
   // Chat and shell (chat.cpp, shell.cpp).
   void ReturnToSavedCursor(int16_t row, int16_t col);

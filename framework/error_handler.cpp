@@ -75,8 +75,8 @@ int DoorSession::MakeAttr(int fg, int bg) {
 
 void DoorSession::ErrorText(int number, int location) {
   if (IsReaderLocation(location)) {
-    user.localMode = 1;
-    user.localDisplay = -1;
+    user.localMode = true;
+    user.localDisplay = true;
   }
   const std::string text = ErrorMessage(number);
   screen_.SetWindow(1, 25);

@@ -76,7 +76,7 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   cursorRow = static_cast<int16_t>(std::clamp(screen_.CursorRow(), 1, 23));
   cursorCol = static_cast<int16_t>(std::clamp(screen_.CursorCol(), 1, 80));
 
-  if (user.localMode == 0 && !NamesNoPort(CallerLinkRequest())) OpenCallerLink();
+  if (!user.localMode && !NamesNoPort(CallerLinkRequest())) OpenCallerLink();
   // Someone else's socket under the monitor's name is a sign of trouble in
   // the game directory: the sysop hears of it rather than finding a node
   // without its monitor.
@@ -94,9 +94,9 @@ void DoorSession::FillLocalUser() {
   config.bbsName = "Local";
   user.comPort = 1;
   user.nodeNumber = 1;
-  user.localMode = 1;
-  user.localDisplay = -1;
-  user.ansiOn = user.colorOn = -1;
+  user.localMode = true;
+  user.localDisplay = true;
+  user.ansiOn = user.colorOn = true;
   user.connectSpeed = user.portSpeed = "LOCAL";
   user.logonTime = now.HoursMinutes();
   user.logonMinute = static_cast<int16_t>(now.MinuteOfDay());
@@ -249,8 +249,8 @@ void DoorSession::CloseCallerLink() {
 }
 
 void DoorSession::DetectGraphics() {
-  if (user.localMode == 1) {
-    user.ansiOn = -1;
+  if (user.localMode) {
+    user.ansiOn = true;
     return;
   }
   for (int attempt = 0; attempt < 2 && link_ != nullptr; ++attempt) {
@@ -258,7 +258,7 @@ void DoorSession::DetectGraphics() {
     SendToCaller("\x1b[6n");
     if (AnswerHoldsBracket(2.0)) {
       link_->SerialPurgeInput();
-      user.ansiOn = -1;
+      user.ansiOn = true;
       return;
     }
   }

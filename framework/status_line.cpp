@@ -58,7 +58,7 @@ void DoorSession::EndSysopRows() {
 
 void DoorSession::StatusLine() {
   UpdateTimeAccounts();
-  if (user.localDisplay != -1) return;
+  if (!user.localDisplay) return;
   BeginSysopRows();
   helpLineShown = false;
   DrawStatusRow24();
@@ -69,7 +69,7 @@ void DoorSession::StatusLine() {
 void DoorSession::DrawStatusRow24() {
   const int afterNode = PutNodeNumber();
   std::string call = "(" + user.connectSpeed;
-  if (user.localMode == 0 && user.errorCorrected != 0) call += "E";
+  if (!user.localMode && user.errorCorrected) call += "E";
   call += ") " + user.userName;
   screen_.PutText(24, afterNode, call, kBar);
   const int afterName = afterNode + static_cast<int>(call.size());
@@ -87,7 +87,7 @@ void DoorSession::DrawStatusRow24() {
 }
 
 void DoorSession::DrawStatusRow25() {
-  screen_.PutText(25, 1, user.ansiOn == -1 ? "G" : "A", kBar);
+  screen_.PutText(25, 1, user.ansiOn ? "G" : "A", kBar);
   screen_.PutText(25, 3, "(" + user.lastDateOn + ")  ", kBar);
   // Nothing in the door sets the figure in Sec(); it has always read 0.
   screen_.PutText(25, 15, "Sec(0)=" + std::to_string(user.securityLevel), kBar);
@@ -104,11 +104,11 @@ void DoorSession::DrawStatusRow25() {
 void DoorSession::HelpLine() {
   if (helpLineShown) {
     helpLineShown = false;
-    if (user.localDisplay == -1) StatusLine();
+    if (user.localDisplay) StatusLine();
     return;
   }
   helpLineShown = true;
-  if (user.localDisplay != -1) return;
+  if (!user.localDisplay) return;
   BeginSysopRows();
   const int afterNode = PutNodeNumber();
   const std::string keys =
@@ -121,15 +121,15 @@ void DoorSession::HelpLine() {
   screen_.PutText(25, 1,
                   "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat",
                   kBar);
-  screen_.PutText(25, 12, user.printerOn == -1 ? "Y" : "N", kBar);
-  screen_.PutText(25, 24, user.pageBell == -1 ? "Y" : "N", kBar);
-  screen_.PutText(25, 47, user.callerAlarm == -1 ? "Y" : "N", kBar);
+  screen_.PutText(25, 12, user.printerOn ? "Y" : "N", kBar);
+  screen_.PutText(25, 24, user.pageBell ? "Y" : "N", kBar);
+  screen_.PutText(25, 47, user.callerAlarm ? "Y" : "N", kBar);
   EndSysopRows();
 }
 
 void DoorSession::ToggleLocalDisplay() {
-  if (user.localDisplay == -1) {
-    user.localDisplay = 0;
+  if (user.localDisplay) {
+    user.localDisplay = false;
     screen_.SetWindow(1, 25);
     screen_.SetAttribute(Attribute{7, 0, false});
     screen_.Clear(Attribute{7, 0, false});
@@ -137,7 +137,7 @@ void DoorSession::ToggleLocalDisplay() {
     screen_.SetCursorVisible(false);
     return;
   }
-  user.localDisplay = -1;
+  user.localDisplay = true;
   const std::string blanks(kScreenCols, ' ');
   screen_.PutText(24, 1, blanks, kBar);
   screen_.PutText(25, 1, blanks, kBar);

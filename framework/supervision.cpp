@@ -97,12 +97,12 @@ void DoorSession::RecheckCarrier(long long idle) {
   // Closing and reopening the line here would drop a caller on standard
   // input or a socket and could lower DTR on a modem: the line stays open
   // and only its carrier is looked at again.
-  const bool remote = user.connectSpeed != "LOCAL" || user.localMode == 0;
+  const bool remote = user.connectSpeed != "LOCAL" || !user.localMode;
   if (!InCarrierCheckWindow(idle) || !remote || link_ == nullptr) return;
   if (PollCarrier()) {
     CarrierLost();
   } else {
-    user.localMode = 0;
+    user.localMode = false;
   }
 }
 
@@ -137,7 +137,7 @@ void DoorSession::UpdateTimeAccounts() {
 
 void DoorSession::CarrierLost() {
   if (exitOnCallEnd) {
-    if (user.localDisplay == -1) {
+    if (user.localDisplay) {
       ClearScreen(0);
       static constexpr std::string_view kLost = "Carrier lost ...";
       screen_.PutText(10, 20, kLost, Attribute{12, 0, false});
@@ -147,7 +147,7 @@ void DoorSession::CarrierLost() {
     DoorExit("N");
   }
   carrierDropped = true;
-  user.localMode = 1;
+  user.localMode = true;
   CloseCallerLink();
   StartShutdown(CallEnd::kCallerGone);
 }

@@ -18,8 +18,6 @@ T SaturatingAdd(T value, long long step) {
   return ClampTo<T>(static_cast<long long>(value) + step);
 }
 
-void Toggle(int16_t& flag) { flag = flag != 0 ? 0 : -1; }
-
 }  // namespace
 
 void DoorSession::HandleSysopKey(int code) {
@@ -75,8 +73,8 @@ void DoorSession::HandleSysopKey(int code) {
   }
 }
 
-void DoorSession::ToggleAndShowHelp(int16_t& flag) {
-  Toggle(flag);
+void DoorSession::ToggleAndShowHelp(bool& flag) {
+  flag = !flag;
   helpLineShown = false;
   HelpLine();
 }
@@ -85,7 +83,7 @@ void DoorSession::ToggleSysopFlag(std::string_view letter) {
   // Only the PCBoard formats carry the sysop flag back to the BBS.
   if (!dropfile::IsPcboardFamily(user.dropFileType)) return;
   user.sysopFlagText = user.sysopFlagText == letter ? " " : std::string(letter);
-  if (user.localDisplay == -1) StatusLine();
+  if (user.localDisplay) StatusLine();
 }
 
 }  // namespace soe

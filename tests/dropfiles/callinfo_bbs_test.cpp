@@ -53,18 +53,18 @@ TEST_F(DropFileTest, CallinfoBbsFillsTheCallerRecord) {
   EXPECT_EQ(user.connectSpeed, "9600");
   EXPECT_EQ(user.securityLevel, 110);
   EXPECT_EQ(user.minutesLeft, 60);
-  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_TRUE(user.colorOn);
   EXPECT_EQ(user.minutesUsed, 15);
   EXPECT_EQ(user.logonTime, "09:45");
   EXPECT_EQ(user.logonMinute, 585);
   EXPECT_EQ(user.lastDateOn, "03-15-96");
   EXPECT_EQ(user.timesOn, 57);
   EXPECT_EQ(user.comPort, 2);
-  EXPECT_EQ(user.localMode, 0);
+  EXPECT_FALSE(user.localMode);
   EXPECT_EQ(user.portSpeed, "38400");
-  EXPECT_EQ(user.errorCorrected, -1);
+  EXPECT_TRUE(user.errorCorrected);
   EXPECT_EQ(user.nodeNumber, 3);
-  EXPECT_EQ(user.localDisplay, -1);
+  EXPECT_TRUE(user.localDisplay);
 }
 
 TEST_F(DropFileTest, CallinfoBbsRoundTripChangesOnlyTheTimeLeft) {
@@ -81,15 +81,15 @@ TEST_F(DropFileTest, CallinfoBbsSpeedCodes) {
   struct Case {
     const char* code;
     const char* speed;
-    int16_t localMode;
+    bool localMode;
   };
-  for (const Case& c : std::vector<Case>{{"0", "2400", 0},
-                                         {"1", "300", 0},
-                                         {"2", "1200", 0},
-                                         {"3", "9600", 0},
-                                         {"4", "19200", 0},
-                                         {"5", "LOCAL", 1},
-                                         {"7", "7", 0}}) {
+  for (const Case& c : std::vector<Case>{{"0", "2400", false},
+                                         {"1", "300", false},
+                                         {"2", "1200", false},
+                                         {"3", "9600", false},
+                                         {"4", "19200", false},
+                                         {"5", "LOCAL", true},
+                                         {"7", "7", false}}) {
     SCOPED_TRACE(c.code);
     std::vector<std::string> lines = CallinfoBbs();
     lines[1] = c.code;
@@ -109,11 +109,14 @@ TEST_F(DropFileTest, CallinfoBbsPortLine) {
   struct Case {
     const char* port;
     int16_t comPort;
-    int16_t localMode;
+    bool localMode;
   };
   // COM0 is local even with a speed; a bare number is the port itself.
-  for (const Case& c : std::vector<Case>{
-           {"COM0", 0, 1}, {"1", 1, 0}, {"com4", 4, 0}, {"COM16", 0, 1}, {"", 0, 1}}) {
+  for (const Case& c : std::vector<Case>{{"COM0", 0, true},
+                                         {"1", 1, false},
+                                         {"com4", 4, false},
+                                         {"COM16", 0, true},
+                                         {"", 0, true}}) {
     SCOPED_TRACE(c.port);
     std::vector<std::string> lines = CallinfoBbs();
     lines[28] = c.port;

@@ -64,9 +64,9 @@ TEST(DropFileNumbers, HeldNumberGivesBackTextThatDidNotFit) {
 }
 
 TEST(DropFileConversions, FlagsTimesAndSlices) {
-  EXPECT_EQ(YFlag("Y"), -1);
-  EXPECT_EQ(YFlag("y"), 0);
-  EXPECT_EQ(YFlag("YES"), 0);
+  EXPECT_TRUE(YFlag("Y"));
+  EXPECT_FALSE(YFlag("y"));
+  EXPECT_FALSE(YFlag("YES"));
   EXPECT_EQ(MinuteOfDay("09:35"), 575);
   EXPECT_EQ(MinuteOfDay("23:59"), 1439);
   EXPECT_EQ(MinuteOfDay(""), 0);

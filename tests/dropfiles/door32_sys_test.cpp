@@ -22,10 +22,10 @@ TEST_F(DropFileTest, Door32SysFillsTheCallerAndTheLink) {
   EXPECT_EQ(user.aliasName, "Countess");
   EXPECT_EQ(user.securityLevel, 110);
   EXPECT_EQ(user.minutesLeft, 60);
-  EXPECT_EQ(user.ansiOn, -1);
-  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_TRUE(user.ansiOn);
+  EXPECT_TRUE(user.colorOn);
   EXPECT_EQ(user.nodeNumber, 4);
-  EXPECT_EQ(user.localDisplay, -1);
+  EXPECT_TRUE(user.localDisplay);
   EXPECT_EQ(user.timesOn, 1);
   EXPECT_EQ(user.lastDateOn, "01-01-80");
   EXPECT_EQ(user.logonTime, "10:30");
@@ -39,9 +39,9 @@ TEST_F(DropFileTest, Door32SysIsNeverLocalAndNeverWrittenBack) {
   lines[9] = "0";
   dir.Write("DOOR32.SYS", JoinLines(lines));
   Read("DOOR32.SYS");
-  EXPECT_EQ(user.localMode, 0);
+  EXPECT_FALSE(user.localMode);
   EXPECT_EQ(user.door32Handle, -1);
-  EXPECT_EQ(user.ansiOn, 0);
+  EXPECT_FALSE(user.ansiOn);
   WriteBack(5);
   EXPECT_EQ(dir.Read("DOOR32.SYS"), JoinLines(lines));
 }

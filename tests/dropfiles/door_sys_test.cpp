@@ -29,12 +29,12 @@ TEST_F(DropFileTest, DoorSysFillsTheCallerRecord) {
   EXPECT_EQ(user.dropFileType, dropfile::kDoorSys);
   EXPECT_EQ(user.comPort, 2);
   EXPECT_EQ(user.connectSpeed, "38400");
-  EXPECT_EQ(user.localMode, 0);
+  EXPECT_FALSE(user.localMode);
   EXPECT_EQ(user.nodeNumber, 3);
   EXPECT_EQ(user.portSpeed, "115200");
-  EXPECT_EQ(user.localDisplay, -1);
-  EXPECT_EQ(user.printerOn, 0);
-  EXPECT_EQ(user.pageBell, -1);
+  EXPECT_TRUE(user.localDisplay);
+  EXPECT_FALSE(user.printerOn);
+  EXPECT_TRUE(user.pageBell);
   EXPECT_EQ(user.userName, "Ada Lovelace");
   EXPECT_EQ(user.firstName, "Ada");
   EXPECT_EQ(user.location, "London, UK");
@@ -43,12 +43,12 @@ TEST_F(DropFileTest, DoorSysFillsTheCallerRecord) {
   EXPECT_EQ(user.timesOn, 57);
   EXPECT_EQ(user.lastDateOn, "03-15-96");
   EXPECT_EQ(user.minutesLeft, 60);
-  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_TRUE(user.colorOn);
   EXPECT_EQ(user.userRecordNumber, 42);
   EXPECT_EQ(user.uploads, 5);
   EXPECT_EQ(user.downloads, 7);
   EXPECT_EQ(user.aliasName, "Countess");
-  EXPECT_EQ(user.errorCorrected, 1);
+  EXPECT_TRUE(user.errorCorrected);
   EXPECT_EQ(user.logonTime, "09:45");
   EXPECT_EQ(user.logonMinute, 585);
   EXPECT_EQ(user.messagesLeft, 12);
@@ -124,9 +124,9 @@ TEST_F(DropFileTest, DoorSysLocalPortsAndCaseOfFlags) {
   EXPECT_EQ(user.comPortName, "COM0:");
   EXPECT_EQ(user.comPort, 0);
   EXPECT_EQ(user.connectSpeed, "LOCAL");
-  EXPECT_EQ(user.localMode, 1);
-  EXPECT_EQ(user.localDisplay, 0);
-  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_TRUE(user.localMode);
+  EXPECT_FALSE(user.localDisplay);
+  EXPECT_TRUE(user.colorOn);
   EXPECT_EQ(user.graphicsText, "RIP");
   EXPECT_EQ(user.logonTime, "10:30");
   EXPECT_EQ(user.logonMinute, 630);
@@ -137,7 +137,7 @@ TEST_F(DropFileTest, DoorSysLocalPortsAndCaseOfFlags) {
   dir.Write("DOOR.SYS", JoinLines(lines));
   user = {};
   Read("DOOR.SYS");
-  EXPECT_EQ(user.localMode, 1);
+  EXPECT_TRUE(user.localMode);
   EXPECT_EQ(user.comPort, 0);
 }
 

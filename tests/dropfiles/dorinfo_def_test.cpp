@@ -20,11 +20,11 @@ TEST_F(DropFileTest, DorinfoDefFillsTheCallerRecord) {
   EXPECT_EQ(user.comPort, 2);
   EXPECT_EQ(user.connectSpeed, "2400");
   EXPECT_EQ(user.portSpeed, "2400");
-  EXPECT_EQ(user.localMode, 0);
+  EXPECT_FALSE(user.localMode);
   EXPECT_EQ(user.userName, "ADA LOVELACE");
   EXPECT_EQ(user.firstName, "ADA");
   EXPECT_EQ(user.lastName, "LOVELACE");
-  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_TRUE(user.colorOn);
   EXPECT_EQ(user.securityLevel, 110);
   EXPECT_EQ(user.minutesLeft, 60);
   EXPECT_EQ(user.nodeNumber, 1);
@@ -85,7 +85,7 @@ TEST_F(DropFileTest, DorinfoDefLocalPortWritesCom0AndTwelveLines) {
   lines.resize(12);
   dir.Write("DORINFO2.DEF", JoinLines(lines, false));
   Read("DORINFO2.DEF");
-  EXPECT_EQ(user.localMode, 1);
+  EXPECT_TRUE(user.localMode);
   EXPECT_EQ(user.comPort, 0);
   EXPECT_EQ(user.connectSpeed, "LOCAL");
   WriteBack(0);
@@ -103,7 +103,7 @@ TEST_F(DropFileTest, DorinfoDefBareSpeedAndNoColour) {
   dir.Write("DORINFO1.DEF", JoinLines(lines));
   Read("DORINFO1.DEF");
   EXPECT_EQ(user.connectSpeed, "38400");
-  EXPECT_EQ(user.colorOn, 0);
+  EXPECT_FALSE(user.colorOn);
 }
 
 }  // namespace

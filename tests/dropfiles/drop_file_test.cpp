@@ -60,13 +60,13 @@ TEST_F(DropFileTest, TheRecordIsNormalisedAfterTheReader) {
   dir.Write("SFDOORS.DAT", JoinLines({"1", "Ada Lovelace", "", "", "LOCAL"}));
   Read("SFDOORS.DAT");
   EXPECT_EQ(user.firstName, "Ada");
-  EXPECT_EQ(user.localMode, 1);
+  EXPECT_TRUE(user.localMode);
   // localMode follows the speed, whatever the reader set.
   user = {};
   dir.Write("DOOR.SYS", JoinLines({"COM0:", "2400"}));
   Read("DOOR.SYS");
   EXPECT_EQ(user.connectSpeed, "LOCAL");
-  EXPECT_EQ(user.localMode, 1);
+  EXPECT_TRUE(user.localMode);
 }
 
 TEST_F(DropFileTest, AReadFailureOfEachTextFormatHasItsLocation) {

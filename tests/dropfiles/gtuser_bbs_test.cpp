@@ -22,15 +22,15 @@ TEST_F(DropFileTest, GtuserBbsFillsTheCallerRecord) {
   EXPECT_EQ(user.userName, "ADA LOVE LACE");
   EXPECT_EQ(user.portSpeed, "2400");
   EXPECT_EQ(user.connectSpeed, "9600");
-  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_TRUE(user.colorOn);
   EXPECT_EQ(user.lastDateOn, "03-15-96");
   EXPECT_EQ(user.logonTime, "10:10");
   EXPECT_EQ(user.logonMinute, 610);
   EXPECT_EQ(user.minutesLeft, 45 - 20);  // the smaller allowance less 20 minutes on
   EXPECT_EQ(user.comPort, 3);
   EXPECT_EQ(user.nodeNumber, 7);
-  EXPECT_EQ(user.localMode, 0);
-  EXPECT_EQ(user.localDisplay, -1);
+  EXPECT_FALSE(user.localMode);
+  EXPECT_TRUE(user.localDisplay);
 }
 
 TEST_F(DropFileTest, GtuserBbsSecurityFromTheFirstCharacter) {
@@ -79,8 +79,8 @@ TEST_F(DropFileTest, GtuserBbsLocalWithDefaultPortAndNodeAndNoWriteBack) {
   dir.Write("gtuser.bbs", line + "\r\n");
   Read("gtuser.bbs");
   EXPECT_EQ(user.connectSpeed, "LOCAL");
-  EXPECT_EQ(user.localMode, 1);
-  EXPECT_EQ(user.colorOn, 0);
+  EXPECT_TRUE(user.localMode);
+  EXPECT_FALSE(user.colorOn);
   EXPECT_EQ(user.comPort, 1);
   EXPECT_EQ(user.nodeNumber, 1);
   WriteBack(5);

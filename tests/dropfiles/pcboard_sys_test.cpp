@@ -11,14 +11,14 @@ TEST_F(PcboardTest, PcboardSysFillsTheCallerRecord) {
   WritePcboardFiles();
   Read("PCBOARD.SYS");
   EXPECT_EQ(user.dropFileType, dropfile::kPcboardSys);
-  EXPECT_EQ(user.localDisplay, -1);
-  EXPECT_EQ(user.printerOn, 0);
-  EXPECT_EQ(user.pageBell, -1);
-  EXPECT_EQ(user.callerAlarm, 0);
+  EXPECT_TRUE(user.localDisplay);
+  EXPECT_FALSE(user.printerOn);
+  EXPECT_TRUE(user.pageBell);
+  EXPECT_FALSE(user.callerAlarm);
   EXPECT_EQ(user.sysopFlagText, "X");  // PCBOARD.DAT line 78
-  EXPECT_EQ(user.errorCorrected, 1);
+  EXPECT_TRUE(user.errorCorrected);
   EXPECT_EQ(user.graphicsText, "Y");
-  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_TRUE(user.colorOn);
   EXPECT_EQ(user.portSpeed, "38400");
   EXPECT_EQ(user.connectSpeed, "9600");
   EXPECT_EQ(user.userRecordNumber, 2);
@@ -35,7 +35,7 @@ TEST_F(PcboardTest, PcboardSysFillsTheCallerRecord) {
   EXPECT_EQ(user.minutesLeft, 60);
   EXPECT_EQ(user.nodeNumber, 3);
   EXPECT_EQ(user.comPort, 2);
-  EXPECT_EQ(user.localMode, 0);
+  EXPECT_FALSE(user.localMode);
   // From the caller's user-file record.
   EXPECT_EQ(user.location, "London");
   EXPECT_EQ(user.dataPhone, "555-0101");
@@ -105,7 +105,7 @@ TEST_F(PcboardTest, PcboardSysBinaryFieldsAreClampedAtWriteBack) {
   user.pageLength = 300;
   user.timesOn = 32767;
   user.uploads = 70000;
-  user.localDisplay = 0;
+  user.localDisplay = false;
   user.minutesUsed = 20;
   WriteBack(40000);
   const std::vector<uint8_t> userFile = ReadBytes("USERS");

@@ -25,13 +25,13 @@ TEST_F(DropFileTest, SfdoorsDatFillsTheCallerRecord) {
   EXPECT_EQ(user.connectSpeed, "9600");
   EXPECT_EQ(user.comPort, 2);
   EXPECT_EQ(user.minutesLeft, 60);
-  EXPECT_EQ(user.ansiOn, -1);
-  EXPECT_EQ(user.colorOn, -1);
+  EXPECT_TRUE(user.ansiOn);
+  EXPECT_TRUE(user.colorOn);
   EXPECT_EQ(user.securityLevel, 110);
   EXPECT_EQ(user.logonSeconds, 34500);
   EXPECT_EQ(user.logonTime, "9:35");
   EXPECT_EQ(user.logonMinute, 630);  // the clock's
-  EXPECT_EQ(user.errorCorrected, 1);
+  EXPECT_TRUE(user.errorCorrected);
   EXPECT_EQ(user.nodeNumber, 3);
   EXPECT_EQ(user.lastDateOn, "03-14-26");
   EXPECT_EQ(user.timesOn, 1);
@@ -63,9 +63,9 @@ TEST_F(DropFileTest, SfdoorsDatByteCountsAboveTheFieldGoBackAsRead) {
   dir.Write("SFDOORS.DAT", JoinLines(lines, false));
   Read("SFDOORS.DAT");
   EXPECT_EQ(user.connectSpeed, "LOCAL");
-  EXPECT_EQ(user.localMode, 1);
+  EXPECT_TRUE(user.localMode);
   EXPECT_EQ(user.uploadKTotal, 2147483647);
-  EXPECT_EQ(user.errorCorrected, 0);
+  EXPECT_FALSE(user.errorCorrected);
   WriteBack(42);
   lines[6] = "42";
   EXPECT_EQ(dir.Read("SFDOORS.DAT"), JoinLines(lines, false));

@@ -21,13 +21,13 @@ TEST_F(DropFileTest, TribbsSysFillsTheCallerRecordAndTheSysop) {
   EXPECT_EQ(user.userName, "Ada Lovelace");
   EXPECT_EQ(user.firstName, "Ada");
   EXPECT_EQ(user.securityLevel, 110);
-  EXPECT_EQ(user.ansiOn, -1);
+  EXPECT_TRUE(user.ansiOn);
   EXPECT_EQ(user.minutesLeft, 60);
   EXPECT_EQ(user.nodeNumber, 3);
   EXPECT_EQ(user.comPort, 2);
   EXPECT_EQ(user.connectSpeed, "9600");
   EXPECT_EQ(user.portSpeed, "38400");
-  EXPECT_EQ(user.errorCorrected, -1);
+  EXPECT_TRUE(user.errorCorrected);
   EXPECT_EQ(user.timesOn, 1);
   EXPECT_EQ(user.lastDateOn, "01-01-80");
   EXPECT_EQ(config.sysopName, "Sam Sysop");
@@ -55,7 +55,7 @@ TEST_F(DropFileTest, TribbsSysZeroSpeedsAreLocal) {
   Read("TRIBBS.SYS");
   EXPECT_EQ(user.connectSpeed, "LOCAL");
   EXPECT_EQ(user.portSpeed, "LOCAL");
-  EXPECT_EQ(user.localMode, 1);
+  EXPECT_TRUE(user.localMode);
   WriteBack(42);
   lines[6] = "42";
   EXPECT_EQ(dir.Read("TRIBBS.SYS"), JoinLines(lines));

@@ -37,7 +37,7 @@ TEST_F(DropFileTest, UserinfoDatReadsTheDoorSysBesideItFirst) {
   EXPECT_EQ(user.minutesLeft, 60);
   EXPECT_EQ(user.logonTime, "09:45");
   EXPECT_EQ(user.logonMinute, 585);
-  EXPECT_EQ(user.errorCorrected, 1);
+  EXPECT_TRUE(user.errorCorrected);
   EXPECT_EQ(user.aliasName, "Countess");
   // From DOOR.SYS only.
   EXPECT_EQ(user.location, "Paris");

@@ -15,7 +15,7 @@ size_t Count(const std::string& text, const std::string& part) {
 void StartCaller(SessionHarness& h) {
   StartDoorSysSession(h);
   h.door->exitOnCallEnd = false;
-  h.door->user.ansiOn = h.door->user.colorOn = -1;
+  h.door->user.ansiOn = h.door->user.colorOn = true;
   h.door->keyboardTimeout = 600;
   h.door->StatusLine();
 }
@@ -85,7 +85,7 @@ TEST(ChatTest, CallerHangingUpEndsTheChat) {
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
   EXPECT_EQ(h.door->carrierDropped, 1);
   EXPECT_EQ(h.door->chatActive, 0);
-  EXPECT_EQ(h.door->user.localDisplay, -1);
+  EXPECT_TRUE(h.door->user.localDisplay);
 }
 
 // The local screen is blank again afterwards, and the caller gets back
@@ -98,7 +98,7 @@ TEST(ChatTest, ChatWithTheDisplayOffLeavesItBlank) {
   h.console.Press(key::kF10).Press(key::kEscape, 1).Press(key::kEnter);
   h.caller.Type("x", 5);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
-  EXPECT_EQ(h.door->user.localDisplay, 0);
+  EXPECT_FALSE(h.door->user.localDisplay);
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(h.door->screen().RowText(row), std::string(80, ' ')) << row;
   EXPECT_EQ(h.caller.screen().RowText(4).substr(4, 13), "the main menu");

@@ -290,7 +290,7 @@ TEST_F(InputTest, WaitEnterPutsTheCursorBackWhereItWas) {
 }
 
 TEST_F(InputTest, WaitEnterWithoutAnsiPrintsThePromptOnANewLine) {
-  door.user.ansiOn = 0;
+  door.user.ansiOn = false;
   door.cursorRow = 10;
   h.caller.Type("\r");
   door.WaitEnter();

@@ -54,10 +54,10 @@ class RecordingLink : public CallerLink {
 class IoSession {
  public:
   IoSession() {
-    door.user.localMode = 0;
-    door.user.ansiOn = -1;
-    door.user.colorOn = -1;
-    door.user.localDisplay = -1;
+    door.user.localMode = false;
+    door.user.ansiOn = true;
+    door.user.colorOn = true;
+    door.user.localDisplay = true;
     door.user.connectSpeed = "38400";
     door.user.userName = "Mary Smith";
     door.user.nodeNumber = 1;

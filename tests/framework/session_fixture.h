@@ -108,9 +108,9 @@ inline void PrepareLocalCaller(DoorSession& door) {
   door.user.lastDateOn = "03-12-26";
   door.user.securityLevel = 110;
   door.user.timesOn = 42;
-  door.user.localMode = 1;
-  door.user.localDisplay = -1;
-  door.user.ansiOn = door.user.colorOn = -1;
+  door.user.localMode = true;
+  door.user.localDisplay = true;
+  door.user.ansiOn = door.user.colorOn = true;
   door.user.dropFileType = dropfile::kDoorSys;
   door.doorStartMinute = 10 * 60;
   door.exitOnCallEnd = false;

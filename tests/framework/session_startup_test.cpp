@@ -58,7 +58,7 @@ TEST(StartupTest, DoorSysCallerIsServedOnItsPort) {
   DoorSession& door = *h.door;
   EXPECT_EQ(door.user.userName, "Jane Smith");
   EXPECT_EQ(door.user.firstName, "Jane");
-  EXPECT_EQ(door.user.localMode, 0);
+  EXPECT_FALSE(door.user.localMode);
   EXPECT_EQ(door.config.bbsName, "The Keep, Inc");
   EXPECT_EQ(door.irqNumber, 5);
   EXPECT_EQ(door.useFossil, 0);
@@ -90,7 +90,7 @@ TEST(StartupTest, LocalRunReadsNothingAndOpensNoLink) {
     EXPECT_EQ(h.door->user.userName, "SysOp");
     EXPECT_EQ(h.door->user.minutesLeft, 999);
     EXPECT_EQ(h.door->user.lastDateOn, "031426");
-    EXPECT_EQ(h.door->user.localMode, 1);
+    EXPECT_TRUE(h.door->user.localMode);
     EXPECT_EQ(h.door->config.bbsName, "Local");
     EXPECT_TRUE(h.links.requests.empty());
     // A local run ends without touching any drop file.
@@ -123,7 +123,7 @@ TEST(StartupTest, Door32LinkFollowsWhatTheDescriptorIs) {
     if (c.expected == LinkRequest::Kind::kDescriptor) {
       EXPECT_EQ(h.links.requests[0].descriptor, 5);
     }
-    EXPECT_EQ(h.door->user.localMode, 0);
+    EXPECT_FALSE(h.door->user.localMode);
   }
 }
 
@@ -139,7 +139,7 @@ TEST(StartupTest, Door32CallerIsServedOverTheInheritedSocket) {
       "2\n" + std::to_string(pair[0]) + "\n38400\nSome BBS\n17\nJane Smith\nJaney\n110\n60\n1\n3\n";
   h.dir.Write("door32.sys", door32);
   h.door->DoorStartup({"NODE1.CFG"});
-  h.door->user.ansiOn = -1;
+  h.door->user.ansiOn = true;
   h.door->DoorPrint("Hello, Jane", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
   // The text goes out once the door waits for the caller's key.
   ASSERT_EQ(write(pair[1], "x", 1), 1);
@@ -201,7 +201,7 @@ TEST(StartupTest, PortZeroOnARemoteCallOpensNoPort) {
     h.dir.Write(c.name, JoinLines(c.lines));
     h.door->keyboardTimeout = 240;
     h.door->DoorStartup({"NODE1.CFG"});
-    EXPECT_EQ(h.door->user.localMode, 0);
+    EXPECT_FALSE(h.door->user.localMode);
     EXPECT_EQ(h.door->user.comPort, 0);
     EXPECT_TRUE(h.links.requests.empty());
     EXPECT_EQ(h.door->link(), nullptr);
@@ -256,13 +256,13 @@ TEST(StartupTest, ExitWithoutAKnownDropFileSaysItWroteNothing) {
 }
 
 TEST(StartupTest, FarewellForCallersWithAndWithoutAnsi) {
-  for (int ansi : {0, -1}) {
+  for (bool ansi : {false, true}) {
     SessionHarness h;
     StartDoorSysSession(h, {}, JoinLines(DoorSysLines(), "\n"));
-    h.door->user.ansiOn = static_cast<int16_t>(ansi);
+    h.door->user.ansiOn = ansi;
     EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("y"); }), 0);
     const std::string& sent = h.caller.received();
-    if (ansi == 0) {
+    if (!ansi) {
       // (80 - 25) / 2 blanks stand in for centring.
       EXPECT_NE(sent.find(std::string(27, ' ') + "Thank you for using Sagas"), std::string::npos);
     } else {
@@ -270,7 +270,7 @@ TEST(StartupTest, FarewellForCallersWithAndWithoutAnsi) {
     }
     // Centred on the 40 characters of "PLEASE WAIT WHILE The Keep, Inc RELOADS.".
     const std::string reloads = "Please wait while The Keep, Inc reloads.";
-    if (ansi == 0) {
+    if (!ansi) {
       EXPECT_NE(sent.find(std::string(20, ' ') + reloads), std::string::npos);
     } else {
       const LocalScreen& seen = h.caller.screen();
@@ -291,7 +291,7 @@ TEST(StartupTest, DetectGraphicsSeesTheCursorReport) {
   h.caller.Type("\x1b[12;1R", 0.3);
   h.caller.SetHangUpWhenDone(false);
   h.door->DetectGraphics();
-  EXPECT_EQ(h.door->user.ansiOn, -1);
+  EXPECT_TRUE(h.door->user.ansiOn);
   EXPECT_NE(h.caller.received().find("\x1b[6n"), std::string::npos);
 }
 
@@ -301,7 +301,7 @@ TEST(StartupTest, DetectGraphicsAsksTwiceThenLeavesAnsiAlone) {
   h.caller.SetHangUpWhenDone(false);
   const double before = h.clock.Monotonic();
   h.door->DetectGraphics();
-  EXPECT_EQ(h.door->user.ansiOn, 0);
+  EXPECT_FALSE(h.door->user.ansiOn);
   EXPECT_DOUBLE_EQ(h.clock.Monotonic() - before, 4.0);
   const std::string& sent = h.caller.received();
   EXPECT_NE(sent.find("\x1b[6n"), sent.rfind("\x1b[6n"));

@@ -35,8 +35,8 @@ TEST(StatusLineTest, NodeNumberInYellowOnRed) {
 TEST(StatusLineTest, RowsOfARemoteCall) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
-  h.door->user.localMode = 0;
-  h.door->user.errorCorrected = 1;
+  h.door->user.localMode = false;
+  h.door->user.errorCorrected = true;
   h.door->user.uploads = 5;
   h.door->user.downloads = 12;
   h.door->StatusLine();
@@ -98,7 +98,7 @@ TEST(StatusLineTest, SysopFlagOnlyForPcboardCallers) {
 TEST(StatusLineTest, HelpLineShowsTheKeysAndToggles) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
-  h.door->user.pageBell = -1;
+  h.door->user.pageBell = true;
   h.door->HelpLine();
   EXPECT_EQ(h.door->helpLineShown, 1);
   EXPECT_EQ(h.door->screen().RowText(24).substr(0, 21), std::string("3  \x18 = Add Time     \x19"));
@@ -128,13 +128,13 @@ TEST(StatusLineTest, DisplayOffDrawsNothingButKeepsTheAccounts) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
   h.door->ToggleLocalDisplay();
-  EXPECT_EQ(h.door->user.localDisplay, 0);
+  EXPECT_FALSE(h.door->user.localDisplay);
   h.clock.Advance(120);
   h.door->StatusLine();
   EXPECT_EQ(h.door->minutesLeftNow, 58);
   EXPECT_EQ(h.door->screen().RowText(25), std::string(80, ' '));
   h.door->ToggleLocalDisplay();
-  EXPECT_EQ(h.door->user.localDisplay, -1);
+  EXPECT_TRUE(h.door->user.localDisplay);
   EXPECT_EQ(Columns(*h.door, 25, 71, 3), " 58");
 }
 

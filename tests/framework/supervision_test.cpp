@@ -191,7 +191,7 @@ TEST_F(SupervisionTest, WithoutExitOnCarrierLossTheDoorGoesOnLocally) {
   h.caller.Type("ab").HangUp(2);
   EXPECT_EQ(RunToExit([&] { Line(door); }), -1);
   EXPECT_EQ(door.carrierDropped, 1);
-  EXPECT_EQ(door.user.localMode, 1);
+  EXPECT_TRUE(door.user.localMode);
   EXPECT_TRUE(h.caller.closed());
   EXPECT_EQ(door.inputResult, "ab");
 
@@ -211,7 +211,7 @@ TEST(HangupSignalTest, HangUpAndTerminateCountAsLossOfCarrier) {
       IoSession s;
       s.door.exitOnCallEnd = false;
       if (localRun) {
-        s.door.user.localMode = 1;
+        s.door.user.localMode = true;
         s.door.AttachLinkForTest(nullptr);
       }
       std::raise(signal);
@@ -228,7 +228,7 @@ TEST_F(SupervisionTest, TheCarrierCheckOfAnIdleCallerKeepsTheLineOpen) {
   EXPECT_EQ(door.inputResult, "-1");
   EXPECT_EQ(h.caller.closeCount(), 0);
   EXPECT_EQ(h.links.requests.size(), 1u);  // the fixture's own opening only
-  EXPECT_EQ(door.user.localMode, 0);
+  EXPECT_FALSE(door.user.localMode);
   EXPECT_EQ(door.carrierDropped, 0);
 }
 

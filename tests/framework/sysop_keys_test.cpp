@@ -31,7 +31,7 @@ TEST(SysopKeysTest, ArrowsChangeTimeAndLevel) {
 TEST(SysopKeysTest, FunctionKeysToggleTheFlagsOnTheHelpLine) {
   struct Case {
     int key;
-    int16_t DoorUser::*flag;
+    bool DoorUser::*flag;
     int column;
   };
   for (const Case& c :
@@ -41,11 +41,11 @@ TEST(SysopKeysTest, FunctionKeysToggleTheFlagsOnTheHelpLine) {
     PrepareLocalCaller(*h.door);
     DoorSession& door = *h.door;
     door.HandleSysopKey(c.key);
-    EXPECT_EQ(door.user.*c.flag, -1);
+    EXPECT_TRUE(door.user.*c.flag);
     EXPECT_EQ(door.helpLineShown, 1);
     EXPECT_EQ(door.screen().At(25, c.column).ch, 'Y');
     door.HandleSysopKey(c.key);
-    EXPECT_EQ(door.user.*c.flag, 0);
+    EXPECT_FALSE(door.user.*c.flag);
     EXPECT_EQ(door.screen().At(25, c.column).ch, 'N');
   }
 }
@@ -83,14 +83,14 @@ TEST(SysopKeysTest, F9SwitchesTheLocalDisplay) {
   DoorSession& door = *h.door;
   door.DoorPrint("caller text", 14, 0, 0, 0, 5, 1, 0, 0, 0, 0);
   door.HandleSysopKey(key::kF9);
-  EXPECT_EQ(door.user.localDisplay, 0);
+  EXPECT_FALSE(door.user.localDisplay);
   EXPECT_EQ(door.screen().RowText(5), std::string(80, ' '));
   EXPECT_FALSE(door.screen().CursorVisible());
   door.HandleSysopKey(key::kUp);  // still works with the display off
   EXPECT_EQ(door.sysopTimeAdjust, -5);
   EXPECT_EQ(door.screen().RowText(24), std::string(80, ' '));
   door.HandleSysopKey(key::kF9);
-  EXPECT_EQ(door.user.localDisplay, -1);
+  EXPECT_TRUE(door.user.localDisplay);
   EXPECT_EQ(Columns(door, 25, 71, 3), " 65");
   EXPECT_TRUE(door.screen().CursorVisible());
 }
@@ -98,7 +98,7 @@ TEST(SysopKeysTest, F9SwitchesTheLocalDisplay) {
 TEST(SysopKeysTest, F8EndsTheCallWithTheDropFileWritten) {
   SessionHarness h;
   StartDoorSysSession(h);
-  h.door->user.ansiOn = -1;
+  h.door->user.ansiOn = true;
   h.caller.SetHangUpWhenDone(false);
   h.console.Press(key::kF8, 1);
   const int status = h.RunUntilExit([&] { h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0); });
