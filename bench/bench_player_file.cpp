@@ -210,9 +210,9 @@ int main(int argc, char** argv) {
   size_t listed = 0;
   const double rankings = Fastest([&] {
     // What the ranking list does before its first line.
-    game.OpenPlayerFile();
-    const std::vector<soe::RankingEntry> entries = soe::ReadRankedEntries(game);
-    game.ClosePlayerFile();
+    soe::PlayerFile file = game.OpenPlayerFile();
+    const std::vector<soe::RankingEntry> entries = soe::ReadRankedEntries(file);
+    file.Close();
     listed = soe::RankingOrder(entries).size();
   });
 

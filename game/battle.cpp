@@ -94,9 +94,9 @@ NextStep Game::RunBattle() {
 
   // The snapshot is held in memory: player.dat stays free while the player
   // answers the questions.
-  ReopenPlayerFile();
-  const std::vector<PlayerRecord> snapshot = ReadAllPlayers();
-  ClosePlayerFile();
+  PlayerFile file = OpenPlayerFileForCaller();
+  const std::vector<PlayerRecord> snapshot = file.ReadAll();
+  file.Close();
 
   const SearchResult search = OfferCandidates(*this, snapshot, searchText);
   if (search.chosen) {

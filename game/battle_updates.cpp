@@ -31,10 +31,11 @@ std::array<std::string, 8> Note(const std::string& alias, int number, std::strin
 // meanwhile is left alone, and so is one whose player came into the game
 // since the fight began: that player's node holds the record in memory and
 // its next save would undo whatever is written here.
-std::optional<PlayerRecord> ReadSameOpponent(const Game& game, const FightState& fight) {
-  if (fight.opponentRecordNumber < 1 || fight.opponentRecordNumber > game.PlayerCount())
+std::optional<PlayerRecord> ReadSameOpponent(const Game& game, const PlayerFile& file,
+                                             const FightState& fight) {
+  if (fight.opponentRecordNumber < 1 || fight.opponentRecordNumber > file.Count())
     return std::nullopt;
-  PlayerRecord opponent = game.ReadRecord(fight.opponentRecordNumber);
+  PlayerRecord opponent = file.Read(fight.opponentRecordNumber);
   if (opponent.IsDeleted() || opponent.PlayerNumber != fight.opponentPlayerNumber ||
       NormalizedName(opponent.UserName) != NormalizedName(fight.opponentUserName) ||
       PlayerIsPresent(game.gameDir, fight.opponentPlayerNumber))
@@ -54,9 +55,9 @@ std::optional<PlayerRecord> ReadSameOpponent(const Game& game, const FightState&
 template <typename Change, typename Alone>
 void UpdateOpponent(Game& game, const FightState& fight, Change change, Alone alone) {
   PlayerRecord player = game.record;
-  game.ReopenPlayerFile();
+  PlayerFile file = game.OpenPlayerFileForCaller();
   ChangeSet changes;
-  if (std::optional<PlayerRecord> same = ReadSameOpponent(game, fight)) {
+  if (std::optional<PlayerRecord> same = ReadSameOpponent(game, file, fight)) {
     PlayerRecord& opponent = *same;
     const std::array<std::string, 8> note = change(opponent, player);
     opponent.Online = 'N';
@@ -70,8 +71,8 @@ void UpdateOpponent(Game& game, const FightState& fight, Change change, Alone al
   player.Online = 'Y';
   changes.WriteRecord(game.CurrentRecord, player.Encode());
   game.record = player;
-  game.CommitChanges(changes);
-  game.ClosePlayerFile();
+  file.Commit(changes);
+  file.Close();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // and the fight kind, over one door session.
 //
 // Files by job: game_flow.cpp (start-up, MainMenu, BackToMainMenu,
-// QuitGame, the win loop), player_file.cpp (the player-file operations),
+// QuitGame, the win loop), player_file.cpp (PlayerFile: "player.dat"
+// held for one step), player_steps.cpp (the caller's steps on it),
 // presence.cpp (ONLINE/<number>.lck, held while a player is in the game),
 // login.cpp, umn_counter.cpp ("umn.dat"), game_screen.cpp (print and ask
 // operations, AnyKeyPause, FormatThousands, yes/no), game_error.cpp
@@ -21,12 +22,11 @@
 #include <vector>
 
 #include "framework/door_session.h"
+#include "game/player_file.h"
 #include "game/records/player_record.h"
 #include "platform/shared_file.h"
 
 namespace soe {
-
-class ChangeSet;
 
 enum class FightKind { kKnightBattle, kArenaFight };
 
@@ -59,20 +59,11 @@ class Game {
   [[noreturn]] void LeaveWithoutPlaying(std::string_view message);
 
   // --- player file -------------------------------------------------------------
-  void OpenPlayerFile();
-  void ReopenPlayerFile();
-  int16_t PlayerCount() const;
-  void ReadPlayer(int n);  // into the record buffer
-  // Record `n` of the open file, the record buffer left alone: another
-  // player's record never passes through the caller's.
-  PlayerRecord ReadRecord(int n) const;
-  void WritePlayer(int n);
-  // Syncs what was written to the disk before it closes, so a step that
-  // returns has stored its change.
-  void ClosePlayerFile();
-  // Within an open: commits a change of several records or files all or
-  // nothing (game/records/change_journal.h).
-  void CommitChanges(const ChangeSet& changes);
+  // "player.dat" locked for one step (game/player_file.h); the other
+  // players' records never pass through the caller's record buffer.
+  PlayerFile OpenPlayerFile();
+  // The same within the caller's visit: the record buffer says Online.
+  PlayerFile OpenPlayerFileForCaller();
   void SaveCurrentPlayer();
   // Reads the caller's own record back from the file, with what other
   // nodes did to it meanwhile; the caller is still online.
@@ -86,19 +77,9 @@ class Game {
   // number (the record buffer then holds it); false, with nothing written,
   // when the file is full.
   bool AppendNewCharacter(std::string_view alias);
-  // All records in one read (within an open); for searches and lists.
-  std::vector<PlayerRecord> ReadAllPlayers() const;
-  // One pass over the open file in blocks of records: `visit(n, bytes)`
-  // for each whole record in order, until it returns false. Memory stays
-  // small however large the file is.
-  void ScanPlayers(const std::function<bool(int, std::span<const uint8_t>)>& visit) const;
-  // The same a block at a time, for scans that look at every record:
-  // `visit(first, records)` with the number of the block's first record and
-  // its whole records back to back.
-  void ScanPlayerBlocks(const std::function<bool(int, std::span<const uint8_t>)>& visit) const;
   // The log-in of a known caller: stores the record, as the file holds it
   // now, and clears the Online flags that no running node holds
-  // (game/player_file.cpp). False when the record has moved since the
+  // (game/player_steps.cpp). False when the record has moved since the
   // lookup; the caller then looks it up again.
   bool StoreLogInAndClearStaleFlags();
   // Holds the presence lock of the current player for the visit
@@ -156,14 +137,9 @@ class Game {
   std::filesystem::path PathFor(std::string_view name) const { return gameDir / name; }
 
  private:
-  // Closes without syncing, for the error handler's way out.
-  void AbandonPlayerFile();
-
-  std::optional<SharedFile> playerFile_;
-  bool playerFileWritten_ = false;  // since it was opened: to sync at close
   PresenceLock presence_;
-  int16_t presenceNumber_ = 0;  // whose presence file presence_ holds
-  mutable bool notedOversizedFile_ = false;
+  int16_t presenceNumber_ = 0;       // whose presence file presence_ holds
+  bool notedOversizedFile_ = false;  // sagas.err told of an oversized file
 };
 
 }  // namespace soe

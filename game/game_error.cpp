@@ -37,7 +37,6 @@ void Game::NoteInErrorLog(std::string_view text) const {
 }
 
 void Game::GameError(int number) {
-  AbandonPlayerFile();
   door.ClearScreen();
   door.Print("}An} ERROR }has occurred}...Exiting {Sagas of Eld{", At::Centred(12), Pen{12});
   door.Delay(2);

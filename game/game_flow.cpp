@@ -35,12 +35,12 @@ std::string CentredBbsName(std::string_view bbsName) {
 // play on, and creating a character is then the run-time error.
 std::optional<int16_t> NextFreePlayerNumber(Game& game) {
   int highest = 0;
-  game.OpenPlayerFile();
-  game.ScanPlayers([&](int, std::span<const uint8_t> bytes) {
+  PlayerFile file = game.OpenPlayerFile();
+  file.Scan([&](int, std::span<const uint8_t> bytes) {
     highest = std::max(highest, static_cast<int>(PlayerRecordView(bytes).PlayerNumber()));
     return true;
   });
-  game.ClosePlayerFile();
+  file.Close();
   if (highest >= INT16_MAX) return std::nullopt;
   return static_cast<int16_t>(highest + 1);
 }
@@ -171,10 +171,10 @@ NextStep Game::MainMenu() {
 
 void Game::QuitGame() {
   if (CurrentRecord != 0) {
-    ReopenPlayerFile();
+    PlayerFile file = OpenPlayerFileForCaller();
     record.Online = 'N';
-    WritePlayer(CurrentRecord);
-    ClosePlayerFile();
+    file.Write(CurrentRecord, record);
+    file.Close();
   }
   presence_.Release();
   presenceNumber_ = 0;

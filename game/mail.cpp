@@ -116,8 +116,8 @@ struct Recipient {
 std::vector<Recipient> FindRecipients(Game& game, const std::string& search,
                                       const std::string& ownAlias) {
   std::vector<Recipient> found;
-  game.ReopenPlayerFile();
-  game.ScanPlayers([&](int, std::span<const uint8_t> bytes) {
+  PlayerFile file = game.OpenPlayerFileForCaller();
+  file.Scan([&](int, std::span<const uint8_t> bytes) {
     const PlayerRecordView stored(bytes);
     const std::string alias = TrimTrailingBlanks(stored.AliasField());
     if (alias != ownAlias && alias != kDeletedName &&
@@ -125,7 +125,7 @@ std::vector<Recipient> FindRecipients(Game& game, const std::string& search,
       found.push_back({alias, stored.PlayerNumber()});
     return true;
   });
-  game.ClosePlayerFile();
+  file.Close();
   return found;
 }
 

@@ -111,10 +111,10 @@ void SortRanking(std::vector<RankingEntry>& entries) {
   entries = std::move(sorted);
 }
 
-std::vector<RankingEntry> ReadRankedEntries(const Game& game) {
+std::vector<RankingEntry> ReadRankedEntries(const PlayerFile& file) {
   std::vector<RankingEntry> entries;
-  entries.reserve(static_cast<size_t>(game.PlayerCount()));
-  game.ScanPlayerBlocks([&](int first, std::span<const uint8_t> block) {
+  entries.reserve(static_cast<size_t>(file.Count()));
+  file.ScanBlocks([&](int first, std::span<const uint8_t> block) {
     size_t position = static_cast<size_t>(first - 1);
     for (size_t at = 0; at < block.size(); at += kPlayerRecordSize, ++position) {
       RankingEntry& entry = entries.emplace_back();
@@ -128,10 +128,10 @@ std::vector<RankingEntry> ReadRankedEntries(const Game& game) {
 
 NextStep Game::ShowRankings() {
   ShowScreen("ranks.ans");
-  ReopenPlayerFile();
-  WritePlayer(CurrentRecord);
-  const std::vector<RankingEntry> entries = ReadRankedEntries(*this);
-  ClosePlayerFile();
+  PlayerFile file = OpenPlayerFileForCaller();
+  file.Write(CurrentRecord, record);
+  const std::vector<RankingEntry> entries = ReadRankedEntries(file);
+  file.Close();
 
   int lines = 0;
   for (const uint32_t place : RankingOrder(entries)) {

@@ -36,10 +36,10 @@ std::vector<uint32_t> RankingOrder(std::span<const RankingEntry> entries);
 // Sorts listed characters, given in file order, into that order.
 void SortRanking(std::vector<RankingEntry>& entries);
 
-class Game;
+class PlayerFile;
 
 // The listed characters of the game's open player file, in file order,
 // from one pass over it.
-std::vector<RankingEntry> ReadRankedEntries(const Game& game);
+std::vector<RankingEntry> ReadRankedEntries(const PlayerFile& file);
 
 }  // namespace soe

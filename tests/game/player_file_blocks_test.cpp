@@ -36,7 +36,8 @@ TEST(PlayerFileBlocks, LogInSweepClearsOnlyStaleFlagsAcrossBlockEdges) {
   const std::string before = s.Read(kPlayerFileName);
   std::filesystem::create_directories(s.harness.dir / "ONLINE");
   PresenceLock otherNode;
-  ASSERT_TRUE(otherNode.Acquire(s.harness.dir / "ONLINE" / (std::to_string(stillPlaying) + ".lck")));
+  ASSERT_TRUE(
+      otherNode.Acquire(s.harness.dir / "ONLINE" / (std::to_string(stillPlaying) + ".lck")));
 
   ASSERT_TRUE(s.game.FindPlayer("user 8500"));
   EXPECT_EQ(s.game.CurrentRecord, caller);
@@ -45,7 +46,8 @@ TEST(PlayerFileBlocks, LogInSweepClearsOnlyStaleFlagsAcrossBlockEdges) {
 
   std::string expected = before;
   for (const int n : stale)
-    expected[static_cast<size_t>(n - 1) * kPlayerRecordSize + PlayerRecordView::kOnlineOffset] = 'N';
+    expected[static_cast<size_t>(n - 1) * kPlayerRecordSize + PlayerRecordView::kOnlineOffset] =
+        'N';
   const PlayerRecordBytes own = s.game.record.Encode();
   expected.replace(static_cast<size_t>(caller - 1) * kPlayerRecordSize, kPlayerRecordSize,
                    reinterpret_cast<const char*>(own.data()), own.size());
@@ -66,9 +68,9 @@ TEST(PlayerFileBlocks, RankingListsEveryBlockInTheRepeatedMaximumOrder) {
   }
   s.WritePlayers(players);
 
-  s.game.OpenPlayerFile();
-  const std::vector<RankingEntry> entries = ReadRankedEntries(s.game);
-  s.game.ClosePlayerFile();
+  PlayerFile file = s.game.OpenPlayerFile();
+  const std::vector<RankingEntry> entries = ReadRankedEntries(file);
+  file.Close();
   std::vector<size_t> shown;
   for (const uint32_t place : RankingOrder(entries)) shown.push_back(entries[place].position);
 

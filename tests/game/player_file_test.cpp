@@ -30,11 +30,11 @@ int ErrorNumberOf(const std::function<void()>& step) {
 TEST_F(PlayerFileTest, WritingBeyondTheRecordAfterTheLastIsBadRecordNumber) {
   s.WritePlayers({Character("Ann", "Ann", 1)});
   game.record = Character("Bert", "Bert", 2);
-  game.OpenPlayerFile();
-  EXPECT_EQ(ErrorNumberOf([&] { game.WritePlayer(3); }), 63);
-  EXPECT_EQ(ErrorNumberOf([&] { game.WritePlayer(0); }), 63);
-  game.WritePlayer(2);  // the record after the last appends
-  game.ClosePlayerFile();
+  PlayerFile file = game.OpenPlayerFile();
+  EXPECT_EQ(ErrorNumberOf([&] { file.Write(3, game.record); }), 63);
+  EXPECT_EQ(ErrorNumberOf([&] { file.Write(0, game.record); }), 63);
+  file.Write(2, game.record);  // the record after the last appends
+  file.Close();
   EXPECT_EQ(s.Players().size(), 2u);
   EXPECT_EQ(s.Read(kPlayerFileName).size(), 2 * kPlayerRecordSize);
 }
@@ -43,13 +43,14 @@ TEST_F(PlayerFileTest, WritingBeyondTheRecordAfterTheLastIsBadRecordNumber) {
 // file number that names no open file, never a read through nothing.
 TEST_F(PlayerFileTest, UsingTheClosedFileIsBadFileNumber) {
   s.WritePlayers({Character("Ann", "Ann", 1)});
+  PlayerFile file = game.OpenPlayerFile();
+  file.Close();
   const std::vector<std::pair<std::string, std::function<void()>>> uses = {
-      {"scan", [&] { game.ScanPlayers([](int, std::span<const uint8_t>) { return true; }); }},
-      {"scan blocks",
-       [&] { game.ScanPlayerBlocks([](int, std::span<const uint8_t>) { return true; }); }},
-      {"read all", [&] { game.ReadAllPlayers(); }},
-      {"read", [&] { game.ReadPlayer(1); }},
-      {"write", [&] { game.WritePlayer(1); }},
+      {"scan", [&] { file.Scan([](int, std::span<const uint8_t>) { return true; }); }},
+      {"scan blocks", [&] { file.ScanBlocks([](int, std::span<const uint8_t>) { return true; }); }},
+      {"read all", [&] { file.ReadAll(); }},
+      {"read", [&] { file.Read(1); }},
+      {"write", [&] { file.Write(1, game.record); }},
   };
   for (const auto& [name, use] : uses) EXPECT_EQ(ErrorNumberOf(use), 52) << name;
 }
@@ -60,9 +61,11 @@ TEST_F(PlayerFileTest, PartialLastRecordIsInvisibleAndOverwrittenByTheNextAppend
   s.WritePlayers({Character("Ann", "Ann", 1)});
   std::string bytes = s.Read(kPlayerFileName) + std::string(50, 'x');
   s.harness.dir.Write(kPlayerFileName, bytes);
-  game.OpenPlayerFile();
-  EXPECT_EQ(game.PlayerCount(), 1);
-  game.ClosePlayerFile();
+  {
+    PlayerFile file = game.OpenPlayerFile();
+    EXPECT_EQ(file.Count(), 1);
+    file.Close();
+  }
   game.record = Character("Bert", "Bert", 2);
   game.AppendPlayer();
   const auto players = s.Players();

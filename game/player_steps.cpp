@@ -1,0 +1,216 @@
+// The caller's steps on the player file: every step opens "player.dat"
+// exclusively, does its work and closes it again. Searches and the online
+// sweep make one pass over the file in blocks of records.
+
+#include <algorithm>
+
+#include "game/game.h"
+#include "game/player_file.h"
+#include "game/presence.h"
+#include "game/umn_counter.h"
+#include "platform/run_time_error.h"
+
+namespace soe {
+namespace {
+
+constexpr int16_t kDailyKnightBattles = 2;
+constexpr int16_t kDailyArenaFights = 30;
+constexpr size_t kUserNameWidth = PlayerRecordView::kUserNameWidth;
+constexpr size_t kAliasWidth = PlayerRecordView::kAliasWidth;
+
+// Record numbers are 16-bit: the last record the game can address.
+constexpr int kLastRecordNumber = INT16_MAX;
+
+// The per-day allowances, refreshed at a caller's first log-in of a day.
+void ApplyDailyReset(PlayerRecord& r, const std::string& today) {
+  r.Health = 100;
+  r.LastPlayed = today;
+  r.DaysAbsent = 0;
+  r.Dead = 'N';
+  r.HadDrink = 'N';
+  r.PlayedDice = 'N';
+  r.PlayedHiLo = 'N';
+  r.ArenaFights = kDailyArenaFights;
+  r.KnightBattles = kDailyKnightBattles;
+}
+
+// A name compares as it would be stored: cut to its field, trailing blanks
+// removed, upper-cased.
+std::string StoredForm(std::string_view name, size_t width) {
+  return NormalizedName(name.substr(0, std::min(name.size(), width)));
+}
+
+// A name as the other players see it: colour codes shown as what they
+// colour, blanks around it removed, upper-cased. "}}Victim" is Victim.
+std::string SeenForm(std::string_view name) {
+  const std::string shown = DoorSession::ShownText(name);
+  const size_t start = shown.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : NormalizedName(shown.substr(start));
+}
+
+// The lookup compares the stored user name in place, so the scan over a
+// full file decodes only the record it finds. `wanted` is in stored form,
+// not empty. Most names are told apart by the blank after `wanted`'s last
+// letter or by that letter itself, which many names sharing a first word
+// ("USER 12", "USER 13") never are by their first letters.
+bool UserNameEquals(std::span<const uint8_t> recordBytes, std::string_view wanted) {
+  const std::string_view stored = PlayerRecordView(recordBytes).UserNameField();
+  const size_t last = wanted.size() - 1;
+  if (last + 1 < kUserNameWidth && stored[last + 1] != ' ') return false;
+  if (AsciiUpper(stored[last]) != wanted[last]) return false;
+  for (size_t i = 0; i < last; ++i)
+    if (AsciiUpper(stored[i]) != wanted[i]) return false;
+  for (size_t i = wanted.size(); i < kUserNameWidth; ++i)
+    if (stored[i] != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+// The sysop is told once per visit in sagas.err of a file with more
+// records than the game can number.
+PlayerFile Game::OpenPlayerFile() {
+  return PlayerFile(gameDir, door.shareRetry, door.clock(), [this](int64_t count) {
+    if (notedOversizedFile_) return;
+    notedOversizedFile_ = true;
+    NoteInErrorLog(std::string(kPlayerFileName) + " holds " + std::to_string(count) +
+                   " records, those past " + std::to_string(kLastRecordNumber) + " are ignored");
+  });
+}
+
+PlayerFile Game::OpenPlayerFileForCaller() {
+  PlayerFile file = OpenPlayerFile();
+  record.Online = 'Y';
+  return file;
+}
+
+void Game::SaveCurrentPlayer() {
+  PlayerFile file = OpenPlayerFileForCaller();
+  file.Write(CurrentRecord, record);
+  file.Close();
+}
+
+void Game::ReloadCurrentPlayer() {
+  PlayerFile file = OpenPlayerFileForCaller();
+  record = file.Read(CurrentRecord);
+  record.Online = 'Y';
+  file.Close();
+}
+
+// Equality of the stored forms, never a part of a name: a caller named JOHN
+// must not play JOHN SMITH's character. Retired records are never matched.
+bool Game::FindPlayer(std::string_view userName) {
+  const std::string wanted = StoredForm(userName, kUserNameWidth);
+  if (wanted.empty()) return false;
+  std::optional<PlayerRecord> found;
+  int foundAt = 0;
+  PlayerFile file = OpenPlayerFile();
+  file.Scan([&](int n, std::span<const uint8_t> bytes) {
+    if (!UserNameEquals(bytes, wanted)) return true;
+    PlayerRecord candidate = PlayerRecord::Decode(bytes);
+    if (candidate.IsDeleted()) return true;
+    found = std::move(candidate);
+    foundAt = n;
+    return false;
+  });
+  file.Close();
+  if (!found) return false;
+  const std::string today = door.clock().Now().Date();
+  if (found->LastPlayed != today) ApplyDailyReset(*found, today);
+  found->Online = 'Y';
+  record = std::move(*found);
+  CurrentRecord = static_cast<int16_t>(foundAt);
+  return true;
+}
+
+// "DELETED" in any letter case is taken: a character of that name would be
+// taken for a retired one.
+// Names are compared as they are shown: a name that shows the same text as
+// another, its colour codes aside, would pass for it in every list, battle
+// and message.
+bool Game::AliasTaken(std::string_view alias) {
+  const std::string wanted = SeenForm(StoredForm(alias, kAliasWidth));
+  if (wanted == kDeletedName) return true;
+  bool taken = false;
+  PlayerFile file = OpenPlayerFile();
+  file.Scan([&](int, std::span<const uint8_t> bytes) {
+    taken = SeenForm(PlayerRecordView(bytes).AliasField()) == wanted;
+    return !taken;
+  });
+  file.Close();
+  return taken;
+}
+
+void Game::AppendPlayer() {
+  PlayerFile file = OpenPlayerFileForCaller();
+  file.Write(file.Count() + 1, record);
+  file.Close();
+}
+
+bool Game::PlayerFileFull() {
+  PlayerFile file = OpenPlayerFile();
+  const bool full = file.Count() >= kLastRecordNumber;
+  file.Close();
+  return full;
+}
+
+// The player number is taken within the player file's open, after the
+// count: a full file refuses the character before anything is written,
+// umn.dat included.
+bool Game::AppendNewCharacter(std::string_view alias) {
+  PlayerFile file = OpenPlayerFileForCaller();
+  const int count = file.Count();
+  if (count >= kLastRecordNumber) {
+    file.Close();
+    return false;
+  }
+  const int16_t number = TakeNextPlayerNumber(gameDir, door.shareRetry, door.clock());
+  record = PlayerRecord::NewCharacter(door.user.userName, alias, number);
+  file.Write(count + 1, record);
+  file.Close();
+  return true;
+}
+
+// Stores the caller's record and clears the Online flags that ended
+// sessions left behind, in one pass over the file within one open. A flag
+// stays while its player's presence file is locked: that player is still
+// in the game on another node. The record stored is the file's own, read
+// again within this open: another node's battle may have written it since
+// the lookup, and with the presence lock now held no battle writes it
+// after. False, with nothing written, when the record is no longer where
+// the lookup found it (a maintenance pass moved the records).
+bool Game::StoreLogInAndClearStaleFlags() {
+  PlayerFile file = OpenPlayerFileForCaller();
+  const int count = file.Count();
+  if (CurrentRecord < 1 || CurrentRecord > count)
+    throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
+  const PlayerRecord stored = file.Read(CurrentRecord);
+  if (stored.IsDeleted() || stored.PlayerNumber != record.PlayerNumber ||
+      NormalizedName(stored.UserName) != NormalizedName(record.UserName)) {
+    file.Close();
+    return false;
+  }
+  record = stored;
+  const std::string today = door.clock().Now().Date();
+  if (record.LastPlayed != today) ApplyDailyReset(record, today);
+  record.Online = 'Y';
+  file.Write(CurrentRecord, record);
+  PresenceProbe presence(gameDir);
+  file.ChangeBlocks([&](int first, std::span<uint8_t> block) {
+    // One write per block, from its first cleared record to its last.
+    PlayerFile::ChangedBytes changed{block.size(), 0};
+    for (size_t at = 0; at < block.size(); at += kPlayerRecordSize) {
+      if (first + static_cast<int>(at / kPlayerRecordSize) == CurrentRecord) continue;
+      const PlayerRecordView held(block.subspan(at, kPlayerRecordSize));
+      if (held.Online() == 'N' || presence.IsPresent(held.PlayerNumber())) continue;
+      block[at + PlayerRecordView::kOnlineOffset] = 'N';
+      changed.from = std::min(changed.from, at);
+      changed.to = at + kPlayerRecordSize;
+    }
+    return changed;
+  });
+  file.Close();
+  return true;
+}
+
+}  // namespace soe
