@@ -1,6 +1,7 @@
 #include "platform/monitor_socket.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -123,9 +124,16 @@ MonitorSocket::State MonitorSocket::ProbeExisting() {
   return State::kFailed;
 }
 
+// The door looks for a watcher many times a screen; an accept4 that finds
+// nobody still builds and frees a socket in the kernel, a poll does not.
+bool MonitorSocket::ConnectionWaiting() const {
+  pollfd p{fd_, POLLIN, 0};
+  return RetryOnInterrupt([&] { return ::poll(&p, 1, 0); }) != 0;
+}
+
 int MonitorSocket::Accept() {
   for (;;) {
-    if (fd_ < 0) return -1;
+    if (fd_ < 0 || !ConnectionWaiting()) return -1;
     const int connection = RetryOnInterrupt(
         [&] { return ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); });
     if (connection < 0) {

@@ -51,6 +51,7 @@ class MonitorSocket {
   // user's socket is not even connected to.
   State ProbeExisting();
   bool PeerIsOwner(int connection) const;
+  bool ConnectionWaiting() const;
   void StopListening();
   void RemoveFileIfOurs() const;
 
