@@ -17,8 +17,6 @@ constexpr unsigned char kEscape = 27;
 
 // Whatever arrives from outside is clamped: a few parameters of a few
 // digits are all any sequence here needs.
-constexpr size_t kMaxParamBytes = 64;
-constexpr size_t kMaxParams = 16;
 constexpr int kMaxParamValue = 9999;
 
 constexpr int kTabWidth = 8;
@@ -74,7 +72,10 @@ void LocalScreen::Write(std::string_view bytes) {
 void LocalScreen::CollectEscapeByte(unsigned char ch) {
   if (ch == '[') {
     parse_ = Parse::kCsi;
-    params_.clear();
+    paramLength_ = 0;
+    paramSeparators_ = 0;
+    paramValues_.fill(0);
+    paramGiven_.fill(false);
     csiIgnored_ = false;
     csiPrivate_ = false;
   } else if (ch >= 0x20 && ch <= 0x2F) {
@@ -100,8 +101,8 @@ void LocalScreen::AbortSequence(unsigned char ch) {
 
 void LocalScreen::CollectCsiByte(unsigned char ch) {
   if (ch >= '0' && ch <= ';' && ch != ':') {
-    if (params_.size() < kMaxParamBytes) params_.push_back(static_cast<char>(ch));
-  } else if (ch == '?' && params_.empty() && !csiPrivate_ && !csiIgnored_) {
+    CollectParamByte(static_cast<char>(ch));
+  } else if (ch == '?' && paramLength_ == 0 && !csiPrivate_ && !csiIgnored_) {
     csiPrivate_ = true;
   } else if ((ch >= '<' && ch <= '?') || ch == ':' || (ch >= 0x20 && ch <= 0x2F)) {
     csiIgnored_ = true;
@@ -116,6 +117,19 @@ void LocalScreen::CollectCsiByte(unsigned char ch) {
   } else {
     AbortSequence(ch);
   }
+}
+
+void LocalScreen::CollectParamByte(char ch) {
+  if (paramLength_ == kMaxParamBytes) return;
+  paramBytes_[paramLength_++] = ch;
+  if (ch == ';') {
+    ++paramSeparators_;
+    return;
+  }
+  if (paramSeparators_ >= kMaxParams) return;
+  int& value = paramValues_[paramSeparators_];
+  value = std::min(kMaxParamValue, value * 10 + (ch - '0'));
+  paramGiven_[paramSeparators_] = true;
 }
 
 void LocalScreen::ExecuteControl(unsigned char ch) {
@@ -219,7 +233,8 @@ void LocalScreen::ExecuteCsi(char final) {
 
 void LocalScreen::ExecutePrivateMode(char final) {
   // DECTCEM - show or hide the cursor; other modes mean nothing here.
-  if ((final == 'h' || final == 'l') && params_ == "25") {
+  if ((final == 'h' || final == 'l') &&
+      std::string_view(paramBytes_.data(), paramLength_) == "25") {
     cursorVisible_ = final == 'h';
     ++generation_;
   }
@@ -306,26 +321,13 @@ void LocalScreen::SelectGraphicRendition() {
 }
 
 size_t LocalScreen::ParamCount() const {
-  if (params_.empty()) return 0;
-  const size_t count = static_cast<size_t>(std::count(params_.begin(), params_.end(), ';')) + 1;
-  return std::min(count, kMaxParams);
+  if (paramLength_ == 0) return 0;
+  return std::min(paramSeparators_ + 1, kMaxParams);
 }
 
 int LocalScreen::Param(size_t i, int fallback) const {
-  if (i >= kMaxParams) return fallback;
-  size_t start = 0;
-  for (size_t skipped = 0; skipped < i; ++skipped) {
-    start = params_.find(';', start);
-    if (start == std::string::npos) return fallback;
-    ++start;
-  }
-  int value = 0;
-  bool any = false;
-  for (size_t k = start; k < params_.size() && params_[k] != ';'; ++k) {
-    value = std::min(kMaxParamValue, value * 10 + (params_[k] - '0'));
-    any = true;
-  }
-  return any ? value : fallback;
+  if (i >= kMaxParams || i > paramSeparators_ || !paramGiven_[i]) return fallback;
+  return paramValues_[i];
 }
 
 void LocalScreen::ClearCells(int fromIndex, int toIndex) {

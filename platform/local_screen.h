@@ -90,6 +90,7 @@ class LocalScreen {
   void ExecuteControl(unsigned char ch);
   void CollectEscapeByte(unsigned char ch);
   void CollectCsiByte(unsigned char ch);
+  void CollectParamByte(char ch);
   void AbortSequence(unsigned char ch);
   void EraseInDisplay(int mode);
   void EraseInLine(int mode);
@@ -103,7 +104,16 @@ class LocalScreen {
   bool cursorVisible_ = true;
   Attribute pen_{};
   enum class Parse { kGround, kEscape, kCsi } parse_ = Parse::kGround;
-  std::string params_;
+  // The parameter bytes of a CSI sequence (at most kMaxParamBytes kept),
+  // and the numbers they spell, read as the bytes come so that a long
+  // colour sequence is not read again for each of its numbers.
+  static constexpr size_t kMaxParamBytes = 64;
+  static constexpr size_t kMaxParams = 16;
+  std::array<char, kMaxParamBytes> paramBytes_{};
+  size_t paramLength_ = 0;
+  size_t paramSeparators_ = 0;
+  std::array<int, kMaxParams> paramValues_{};
+  std::array<bool, kMaxParams> paramGiven_{};
   // A sequence with a private marker or an intermediate byte: read to its
   // end and ignored.
   bool csiIgnored_ = false;
