@@ -14,6 +14,7 @@ namespace soe {
 namespace {
 
 constexpr size_t kBlockSize = 256;
+constexpr int64_t kChunkSize = 64 * 1024;
 // Text files end at the DOS end-of-file byte; what follows it (a SAUCE
 // record of an ANSI picture) is not for the caller.
 constexpr char kEndOfFile = 26;
@@ -47,12 +48,20 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
                                        SharedFile::Lock::kShared, SharedFile::Create::kNo,
                                        shareRetry, platform_.clock);
     const int64_t size = file.Size();
+    std::vector<uint8_t> chunk;
+    size_t taken = 0;
     for (int64_t position = 0; position < size;) {
       platform_.console.ReadKey();  // keys pressed during the display are lost
-      const std::vector<uint8_t> block = file.ReadAt(position, kBlockSize);
-      if (block.empty()) break;
-      position += static_cast<int64_t>(block.size());
-      const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
+      // One read brings many blocks: a screen costs a read, not one a block.
+      if (taken == chunk.size()) {
+        chunk = file.ReadAt(position, static_cast<size_t>(std::min(size - position, kChunkSize)));
+        taken = 0;
+      }
+      if (chunk.empty()) break;
+      const size_t length = std::min(kBlockSize, chunk.size() - taken);
+      const std::string_view bytes(reinterpret_cast<const char*>(chunk.data() + taken), length);
+      taken += length;
+      position += static_cast<int64_t>(length);
       const size_t end = bytes.find(kEndOfFile);
       const std::string_view shown = bytes.substr(0, end);
       WriteLocal(shown);
