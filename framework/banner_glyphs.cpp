@@ -139,7 +139,8 @@ constexpr GlyphTable ParseSheet(std::string_view sheet) {
     for (int k = 0; k < kPerBand; ++k) {
       uint8_t bits = 0;
       for (int x = 0; x < 8; ++x)
-        if (text[static_cast<size_t>(k * 9 + x)] == '#') bits = static_cast<uint8_t>(bits | (0x80 >> x));
+        if (text[static_cast<size_t>(k * 9 + x)] == '#')
+          bits = static_cast<uint8_t>(bits | (0x80 >> x));
       table[static_cast<size_t>(band * kPerBand + k)][static_cast<size_t>(row)] = bits;
     }
     ++line;

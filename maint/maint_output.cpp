@@ -8,7 +8,8 @@ void ScreenOutput::ClearScreen() {
 }
 
 void ScreenOutput::SetColour(int fg, int bg) {
-  screen_.SetAttribute(Attribute{static_cast<uint8_t>(fg & 15), static_cast<uint8_t>(bg & 7), false});
+  screen_.SetAttribute(
+      Attribute{static_cast<uint8_t>(fg & 15), static_cast<uint8_t>(bg & 7), false});
 }
 
 }  // namespace soe

@@ -28,7 +28,8 @@ class MaintOutput {
 // The local screen, drawn on the console at every Show.
 class ScreenOutput : public MaintOutput {
  public:
-  ScreenOutput(LocalScreen& screen, ConsoleTerminal& console) : screen_(screen), console_(console) {}
+  ScreenOutput(LocalScreen& screen, ConsoleTerminal& console)
+      : screen_(screen), console_(console) {}
   void ClearScreen() override;
   void SetColour(int fg, int bg) override;
   void MoveTo(int row, int col) override { screen_.SetCursor(row, col); }

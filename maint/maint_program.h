@@ -17,9 +17,9 @@ namespace soe {
 bool IsUnattendedCommandLine(const std::vector<std::string>& args);
 
 struct MaintProgramStreams {
-  std::ostream& out;      // the plain-text lines of an unattended run
-  std::ostream& err;      // error messages
-  bool outIsTerminal;     // an unattended run then draws on the console
+  std::ostream& out;   // the plain-text lines of an unattended run
+  std::ostream& err;   // error messages
+  bool outIsTerminal;  // an unattended run then draws on the console
 };
 
 int RunMaintProgram(const std::vector<std::string>& args, const MaintContext& context,

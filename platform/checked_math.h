@@ -17,12 +17,18 @@ T CheckedNarrow(long long value) {
 }
 
 template <typename T>
-T CheckedAdd(T a, long long b) { return CheckedNarrow<T>(static_cast<long long>(a) + b); }
+T CheckedAdd(T a, long long b) {
+  return CheckedNarrow<T>(static_cast<long long>(a) + b);
+}
 
 template <typename T>
-T CheckedSub(T a, long long b) { return CheckedNarrow<T>(static_cast<long long>(a) - b); }
+T CheckedSub(T a, long long b) {
+  return CheckedNarrow<T>(static_cast<long long>(a) - b);
+}
 
 template <typename T>
-T CheckedMul(T a, long long b) { return CheckedNarrow<T>(static_cast<long long>(a) * b); }
+T CheckedMul(T a, long long b) {
+  return CheckedNarrow<T>(static_cast<long long>(a) * b);
+}
 
 }  // namespace soe

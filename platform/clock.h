@@ -16,9 +16,9 @@ struct WallTime {
 
   // Seconds after midnight with the fraction.
   double SecondsOfDay() const;
-  std::string Date() const;         // mm-dd-yyyy
-  std::string HoursMinutes() const; // hh:mm
-  std::string Time() const;         // hh:mm:ss
+  std::string Date() const;          // mm-dd-yyyy
+  std::string HoursMinutes() const;  // hh:mm
+  std::string Time() const;          // hh:mm:ss
   int MinuteOfDay() const { return hour * 60 + minute; }
 };
 

@@ -18,9 +18,8 @@ std::string SerialDeviceFor(int comPort, const Environment& environment) {
 
 std::unique_ptr<SerialLink> SerialLink::OpenDevice(const std::string& device, Clock& clock) {
   // O_NONBLOCK: neither the open (waiting for DCD) nor a write may hang.
-  const int fd = posix::RetryOnInterrupt([&] {
-    return ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  });
+  const int fd = posix::RetryOnInterrupt(
+      [&] { return ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) return nullptr;
   std::unique_ptr<SerialLink> link(new SerialLink(clock, fd));
   link->PrepareLine();

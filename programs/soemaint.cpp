@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     const bool outIsTerminal = ::isatty(STDOUT_FILENO) != 0;
     // From cron there is no terminal to take: the lines go out as text.
     // The editor's command-line forms print plain lines wherever they go.
-    const bool needsConsole = !IsEditorCommandLine(args) &&
-                              (outIsTerminal || !IsUnattendedCommandLine(args));
+    const bool needsConsole =
+        !IsEditorCommandLine(args) && (outIsTerminal || !IsUnattendedCommandLine(args));
     auto console = needsConsole ? OpenLocalConsole(environment, true) : MakeDetachedConsole();
     const MaintContext context{std::filesystem::current_path(), clock};
     return RunMaintProgram(args, context, *console, {std::cout, std::cerr, outIsTerminal});

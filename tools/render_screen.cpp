@@ -94,12 +94,13 @@ void FillOverlays(soe::LocalScreen& screen, std::span<const OverlayRegion> regio
 
 std::string Sgr(const soe::Attribute& attr, bool marked) {
   const int bg = marked ? 5 : attr.bg;
-  return "\x1b[0;" + std::string(attr.fg >= 8 ? "1;" : "") + std::to_string(30 + kPcToAnsi[attr.fg & 7]) +
-         ";" + std::to_string(40 + kPcToAnsi[bg & 7]) + "m";
+  return "\x1b[0;" + std::string(attr.fg >= 8 ? "1;" : "") +
+         std::to_string(30 + kPcToAnsi[attr.fg & 7]) + ";" +
+         std::to_string(40 + kPcToAnsi[bg & 7]) + "m";
 }
 
-std::string RenderRow(const soe::LocalScreen& screen, int row, std::span<const OverlayRegion> regions,
-                      const Options& options) {
+std::string RenderRow(const soe::LocalScreen& screen, int row,
+                      std::span<const OverlayRegion> regions, const Options& options) {
   std::string line;
   for (int col = 1; col <= soe::kScreenCols; ++col) {
     const soe::Cell& cell = screen.At(row, col);
@@ -118,7 +119,8 @@ std::string RenderRow(const soe::LocalScreen& screen, int row, std::span<const O
 void PrintScreen(const std::string& path, const soe::LocalScreen& screen, const Options& options) {
   const auto regions = OverlaysFor(path);
   std::cout << path << "\n   ";
-  for (int col = 1; col <= soe::kScreenCols; ++col) std::cout << (col % 10 == 0 ? char('0' + col / 10 % 10) : ' ');
+  for (int col = 1; col <= soe::kScreenCols; ++col)
+    std::cout << (col % 10 == 0 ? char('0' + col / 10 % 10) : ' ');
   std::cout << "\n   ";
   for (int col = 1; col <= soe::kScreenCols; ++col) std::cout << char('0' + col % 10);
   std::cout << "\n";
@@ -129,8 +131,8 @@ void PrintScreen(const std::string& path, const soe::LocalScreen& screen, const 
   }
   if (options.overlays) {
     for (const auto& r : regions) {
-      std::cout << "  row " << r.row << ", columns " << r.col << "-" << r.col + r.width - 1 << ": " << r.what
-                << "\n";
+      std::cout << "  row " << r.row << ", columns " << r.col << "-" << r.col + r.width - 1 << ": "
+                << r.what << "\n";
     }
   }
 }

@@ -57,8 +57,16 @@ inline constexpr OverlayRegion kMainOverlays[] = {
 };
 inline constexpr ScreenLabel kMainLabels[] = {
     {18, 22, "What is thy will, knight? "},
-    {8, 6, "(L)"}, {9, 6, "(B)"}, {10, 6, "(Y)"}, {11, 6, "(I)"}, {12, 6, "(T)"},
-    {8, 42, "(V)"}, {9, 42, "(A)"}, {10, 42, "(W)"}, {11, 42, "(S)"}, {12, 42, "(Q)"},
+    {8, 6, "(L)"},
+    {9, 6, "(B)"},
+    {10, 6, "(Y)"},
+    {11, 6, "(I)"},
+    {12, 6, "(T)"},
+    {8, 42, "(V)"},
+    {9, 42, "(A)"},
+    {10, 42, "(W)"},
+    {11, 42, "(S)"},
+    {12, 42, "(Q)"},
 };
 
 // Rows 8 to 17 are the fight engine's, for the knight battle and the arena
@@ -123,7 +131,10 @@ inline constexpr OverlayRegion kTavernOverlays[] = {
 };
 inline constexpr ScreenLabel kTavernLabels[] = {
     {8, 19, "What will it be, traveller? "},
-    {6, 6, "(H)"}, {6, 44, "(D)"}, {7, 6, "(O)"}, {7, 44, "(L)"},
+    {6, 6, "(H)"},
+    {6, 44, "(D)"},
+    {7, 6, "(O)"},
+    {7, 44, "(L)"},
 };
 
 inline constexpr OverlayRegion kArmorOverlays[] = {
@@ -178,14 +189,9 @@ inline constexpr OverlayRegion kStatsOverlays[] = {
     {23, 1, 80, "the any-key pause; the whole row is cleared after it"},
 };
 inline constexpr ScreenLabel kStatsLabels[] = {
-    {5, 29, "The saga of "},
-    {10, 6, "Experience: "},
-    {10, 39, "Armour: "},
-    {12, 6, "Gold: "},
-    {12, 40, "Knight Battles: "},
-    {14, 6, "Health: "},
-    {14, 41, "Arena Fights: "},
-    {16, 6, "Weapon: "},
+    {5, 29, "The saga of "},    {10, 6, "Experience: "},      {10, 39, "Armour: "},
+    {12, 6, "Gold: "},          {12, 40, "Knight Battles: "}, {14, 6, "Health: "},
+    {14, 41, "Arena Fights: "}, {16, 6, "Weapon: "},
 };
 
 // Each ranking line: name (18) at 5, experience (11) at 28, level at 49,
@@ -204,13 +210,8 @@ inline constexpr OverlayRegion kRanksOverlays[] = {
     {23, 1, 80, "the any-key pause; the whole row is cleared after it"},
 };
 inline constexpr ScreenLabel kRanksLabels[] = {
-    {8, 5, "Knight"},
-    {8, 29, "Experience"},
-    {8, 47, "Level"},
-    {8, 60, "Status"},
-    {8, 69, "Online"},
+    {8, 5, "Knight"}, {8, 29, "Experience"}, {8, 47, "Level"}, {8, 60, "Status"}, {8, 69, "Online"},
 };
-
 
 struct ScreenLayout {
   std::string_view file;

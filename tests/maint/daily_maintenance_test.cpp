@@ -1,8 +1,7 @@
 #include "maint/daily_maintenance.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -33,7 +32,8 @@ TEST_F(DailyMaintenance, CountsAbsenceAndRevivesWithEveryOtherByteUnchanged) {
 
   const MaintenanceTally tally = RunMaintenancePass(context);
 
-  EXPECT_EQ(PlayerFileBytes(dir), Concat({Revived(twelve, 13), Revived(dead, 1), Revived(odd, -2)}));
+  EXPECT_EQ(PlayerFileBytes(dir),
+            Concat({Revived(twelve, 13), Revived(dead, 1), Revived(odd, -2)}));
   EXPECT_TRUE(MailboxExists(1));
   EXPECT_EQ(tally.revived, 3);
 }
@@ -59,7 +59,7 @@ TEST_F(DailyMaintenance, OnlineFlagKeepsRetiredPlayersInPlaceAsDeleted) {
 
 TEST_F(DailyMaintenance, NobodyOnlineDropsRetiredPlayersAndMovesTheRestUp) {
   const auto first = Player(1, 3);
-  const auto retired = Player(2, 13);      // no mailbox: deleting it is no error
+  const auto retired = Player(2, 13);  // no mailbox: deleting it is no error
   const auto deletedBefore = MarkedDeleted(Player(3, 20), 20);
   const auto last = Player(4, 0);
   WritePlayers(dir, {first, retired, deletedBefore, last});
@@ -148,9 +148,9 @@ TEST_F(DailyMaintenance, WaitsWhileAnotherHoldsThePlayerFile) {
 TEST_F(DailyMaintenance, GivesUpWithPermissionDeniedWhenTheLockNeverComes) {
   WritePlayers(dir, {Player(1, 0)});
   const auto before = PlayerFileBytes(dir);
-  SharedFile held = SharedFile::Open(dir / kPlayerFileName, SharedFile::Mode::kReadWrite,
-                                     SharedFile::Lock::kExclusive, SharedFile::Create::kNo,
-                                     ShareRetry{}, clock);
+  SharedFile held =
+      SharedFile::Open(dir / kPlayerFileName, SharedFile::Mode::kReadWrite,
+                       SharedFile::Lock::kExclusive, SharedFile::Create::kNo, ShareRetry{}, clock);
   try {
     RunMaintenancePass(context);
     FAIL() << "no error";

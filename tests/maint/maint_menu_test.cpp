@@ -18,7 +18,9 @@ class MaintMenu : public MaintFixture, public testing::Test {
     if (appendQuit) console.Press(key::kUp).Press(key::kEnter);
     RunMaintMenu(context, screen, console);
   }
-  std::string Item(size_t frame, int row) const { return console.frames.at(frame)[row - 1].substr(25, 28); }
+  std::string Item(size_t frame, int row) const {
+    return console.frames.at(frame)[row - 1].substr(25, 28);
+  }
   size_t LastFrame() const { return console.frames.size() - 1; }
 
   LocalScreen screen;
@@ -49,10 +51,10 @@ TEST_F(MaintMenu, DrawsThePanelTheBoxAndTheItems) {
 }
 
 TEST_F(MaintMenu, HighlightWrapsRoundAndFutureComesBackOneColumnRight) {
-  console.Press(key::kUp);    // Future -> Quit Config
-  console.Press(key::kDown);  // Quit Config -> Future
-  console.Press(key::kDown);  // Future -> Reset
-  console.Press(key::kDown);  // Reset -> Maintenance
+  console.Press(key::kUp);                  // Future -> Quit Config
+  console.Press(key::kDown);                // Quit Config -> Future
+  console.Press(key::kDown);                // Future -> Reset
+  console.Press(key::kDown);                // Reset -> Maintenance
   console.Press(key::kUp).Press(key::kUp);  // back on Future
   Run();
   EXPECT_EQ(console.AttributeIn(1, 14, 26), kHighlight);

@@ -14,8 +14,8 @@ TEST(MaintCommandLine, OnlyTheWholeLineSlashMIsUnattended) {
     std::vector<std::string> args;
     bool unattended;
   } cases[] = {
-      {{"/M"}, true},       {{"/m"}, true},  {{"  /M"}, true}, {{"", "/M"}, true},
-      {{"/M", "x"}, false}, {{}, false},     {{"/MX"}, false}, {{"M"}, false},
+      {{"/M"}, true},       {{"/m"}, true}, {{"  /M"}, true}, {{"", "/M"}, true},
+      {{"/M", "x"}, false}, {{}, false},    {{"/MX"}, false}, {{"M"}, false},
   };
   for (const auto& c : cases) {
     std::string shown;

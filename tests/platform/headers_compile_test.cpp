@@ -1,4 +1,6 @@
 // Every public header compiles on its own and together.
+#include <gtest/gtest.h>
+
 #include "dropfiles/drop_file.h"
 #include "framework/door_session.h"
 #include "game/game.h"
@@ -9,8 +11,6 @@
 #include "platform/run_time_error.h"
 #include "platform/signals.h"
 #include "tests/support/session_harness.h"
-
-#include <gtest/gtest.h>
 
 namespace soe {
 namespace {

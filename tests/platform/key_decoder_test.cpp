@@ -41,11 +41,14 @@ const std::vector<Case>& Cases() {
       {"CsiArrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {key::kUp, key::kDown, key::kRight, key::kLeft}},
       {"Ss3Arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {key::kUp, key::kDown, key::kRight, key::kLeft}},
       {"ModifiedArrowIsTheArrow", "\x1b[1;5A", {key::kUp}},
-      {"HomeInEveryForm", "\x1b[H\x1bOH\x1b[1~\x1b[7~",
+      {"HomeInEveryForm",
+       "\x1b[H\x1bOH\x1b[1~\x1b[7~",
        {key::kHome, key::kHome, key::kHome, key::kHome}},
-      {"F3AndF4InEveryForm", "\x1bOR\x1b[13~\x1b[[C\x1bOS\x1b[14~\x1b[[D",
+      {"F3AndF4InEveryForm",
+       "\x1bOR\x1b[13~\x1b[[C\x1bOS\x1b[14~\x1b[[D",
        {key::kF3, key::kF3, key::kF3, key::kF4, key::kF4, key::kF4}},
-      {"F5ToF10", "\x1b[15~\x1b[[E\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+      {"F5ToF10",
+       "\x1b[15~\x1b[[E\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
        {key::kF5, key::kF5, key::kF7, key::kF8, key::kF9, key::kF10}},
       {"AltXAndAltN", "\x1bx\x1bX\x1bn\x1bN", {key::kAltX, key::kAltX, key::kAltN, key::kAltN}},
       {"LoneEscAfterTheWait", "\x1b", {key::kEscape}, true},
@@ -111,10 +114,9 @@ namespace {
 // character or one of the known PC codes, and the wait always ends a
 // pending sequence.
 TEST(KeyDecoder, ArbitraryBytesGiveOnlyKnownKeys) {
-  const std::vector<int> extended = {key::kHome, key::kUp,  key::kLeft, key::kRight,
-                                     key::kDown, key::kF3,  key::kF4,   key::kF5,
-                                     key::kF7,   key::kF8,  key::kF9,   key::kF10,
-                                     key::kAltX, key::kAltN};
+  const std::vector<int> extended = {key::kHome, key::kUp,  key::kLeft, key::kRight, key::kDown,
+                                     key::kF3,   key::kF4,  key::kF5,   key::kF7,    key::kF8,
+                                     key::kF9,   key::kF10, key::kAltX, key::kAltN};
   KeyDecoder decoder;
   uint32_t state = 88172645u;
   const std::string alphabet = "\x1b[O~;0123456789ABCDEHRSxn\r\x7f";
@@ -122,8 +124,8 @@ TEST(KeyDecoder, ArbitraryBytesGiveOnlyKnownKeys) {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    const char byte = state % 5 == 0 ? static_cast<char>(state >> 8)
-                                     : alphabet[(state >> 8) % alphabet.size()];
+    const char byte =
+        state % 5 == 0 ? static_cast<char>(state >> 8) : alphabet[(state >> 8) % alphabet.size()];
     decoder.Feed(std::string_view(&byte, 1));
     if (state % 7 == 0) {
       decoder.Expire();

@@ -1,8 +1,8 @@
 #include "platform/run_time_error.h"
 
-#include <cerrno>
-
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace soe {
 namespace {
@@ -12,10 +12,10 @@ TEST(ErrorNumberForErrno, MapsEachSystemFailureToItsErrorNumber) {
     int errnum;
     int number;
   } cases[] = {
-      {ENOENT, 53},  {ENOTDIR, 76},      {ENOSPC, 61},  {EFBIG, 61},   {EDQUOT, 61},
-      {EACCES, 70},  {EPERM, 70},        {EWOULDBLOCK, 70}, {EROFS, 70}, {EIO, 57},
-      {ENAMETOOLONG, 64}, {EINVAL, 64},  {EEXIST, 58},  {EBADF, 52},   {ENXIO, 68},
-      {ENODEV, 68},  {ETIMEDOUT, 24},    {ENOMEM, 7},   {EISDIR, 75},  {ELOOP, 75},
+      {ENOENT, 53},       {ENOTDIR, 76},   {ENOSPC, 61},      {EFBIG, 61},  {EDQUOT, 61},
+      {EACCES, 70},       {EPERM, 70},     {EWOULDBLOCK, 70}, {EROFS, 70},  {EIO, 57},
+      {ENAMETOOLONG, 64}, {EINVAL, 64},    {EEXIST, 58},      {EBADF, 52},  {ENXIO, 68},
+      {ENODEV, 68},       {ETIMEDOUT, 24}, {ENOMEM, 7},       {EISDIR, 75}, {ELOOP, 75},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ErrorNumberForErrno(c.errnum), c.number) << "errno " << c.errnum;

@@ -2,8 +2,8 @@
 // removed; one that a living process is still writing is not.
 #include "platform/sibling_temp_files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

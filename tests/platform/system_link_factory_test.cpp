@@ -1,11 +1,10 @@
 #include "platform/system_link_factory.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/run_time_error.h"
 #include "platform/serial_link.h"
@@ -26,8 +25,10 @@ const std::string kOffer = "\xFF\xFB\x01\xFF\xFB\x03";
 class StandInFor {
  public:
   StandInFor(int target, int fd) : target_(target), saved_(dup(target)) {
-    if (fd >= 0) dup2(fd, target);
-    else close(target);
+    if (fd >= 0)
+      dup2(fd, target);
+    else
+      close(target);
   }
   ~StandInFor() {
     dup2(saved_, target_);

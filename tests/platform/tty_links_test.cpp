@@ -2,12 +2,11 @@
 // lasts, the BBS's mode back afterwards, and the master closing (the
 // BBS's side of the line going away) seen as carrier loss.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/descriptor_mode.h"
 #include "platform/serial_link.h"
@@ -202,7 +201,8 @@ TEST(StdioLink, EndOfFileOnAPipeIsCarrierLoss) {
 // The BBS's side of the output going away (EPIPE) is a caller gone too,
 // even while the input side stays open.
 TEST(StdioLink, BrokenOutputPipeIsCarrierLoss) {
-  struct sigaction ignore {}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
   {

@@ -2,9 +2,9 @@
 // Scripted draws: each Draw(n) returns the next scripted value, which must
 // lie in 1..n.
 
-#include <deque>
-
 #include <gtest/gtest.h>
+
+#include <deque>
 
 #include "platform/random_source.h"
 

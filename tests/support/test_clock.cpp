@@ -26,8 +26,13 @@ WallTime TestClock::Now() const {
   time_t t = startEpoch_ + static_cast<time_t>(whole);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-          tm.tm_min,         tm.tm_sec,     static_cast<long>((total - whole) * 1e9)};
+  return {tm.tm_year + 1900,
+          tm.tm_mon + 1,
+          tm.tm_mday,
+          tm.tm_hour,
+          tm.tm_min,
+          tm.tm_sec,
+          static_cast<long>((total - whole) * 1e9)};
 }
 
 void TestClock::Advance(double seconds) {
