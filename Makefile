@@ -103,6 +103,12 @@ install: configure
 	@echo "Installed in $(DESTDIR)$(BINDIR); game directory $(DESTDIR)$(GAMEDIR)."
 	@echo "Edit $(GAMEDIR)/NODE1.CFG (one per node) and see $(DOCDIR)/SYSOP.md."
 
+# Formats every C++ source with the tree's .clang-format; `make test`
+# checks it.
+.PHONY: format
+format:
+	tools/check_format.sh . --fix
+
 clean:
 	rm -rf $(BUILD)
 
