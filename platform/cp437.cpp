@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <map>
 
 namespace soe {
 
@@ -57,6 +58,25 @@ std::string Cp437ToUtf8(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) AppendUtf8ForCp437(out, static_cast<unsigned char>(c));
   return out;
+}
+
+std::optional<unsigned char> Cp437ForUnicode(char32_t glyph) {
+  static const std::map<char32_t, unsigned char> bytes = [] {
+    std::map<char32_t, unsigned char> m;
+    for (int b = 255; b >= 1; --b)
+      m[UnicodeForCp437(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
+    return m;
+  }();
+  const auto it = bytes.find(glyph);
+  if (it == bytes.end()) return std::nullopt;
+  return it->second;
+}
+
+int Utf8ContinuationCount(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 1;
+  if ((lead & 0xF0) == 0xE0) return 2;
+  if ((lead & 0xF8) == 0xF0) return 3;
+  return -1;
 }
 
 }  // namespace soe

@@ -1,7 +1,6 @@
 #include "platform/mirror_screen.h"
 
 #include <array>
-#include <map>
 
 #include "platform/cp437.h"
 
@@ -9,25 +8,6 @@ namespace soe {
 namespace {
 
 constexpr unsigned char kUnknown = '?';
-
-// Glyph to CP437 byte. ASCII is its own byte; byte 0 also shows a blank
-// but is never what a blank means.
-const std::map<char32_t, unsigned char>& GlyphBytes() {
-  static const std::map<char32_t, unsigned char> bytes = [] {
-    std::map<char32_t, unsigned char> m;
-    for (int b = 255; b >= 1; --b)
-      m[UnicodeForCp437(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
-    return m;
-  }();
-  return bytes;
-}
-
-int ContinuationCount(unsigned char lead) {
-  if ((lead & 0xE0) == 0xC0) return 1;
-  if ((lead & 0xF0) == 0xE0) return 2;
-  if ((lead & 0xF8) == 0xF0) return 3;
-  return -1;
-}
 
 // The smallest code point each length may carry: anything below is an
 // over-long form.
@@ -42,11 +22,9 @@ void MirrorScreen::Finish() {
     Unknown();
     return;
   }
-  const auto& bytes = GlyphBytes();
-  const auto it = bytes.find(codePoint_);
   // A glyph whose byte is a control code (the arrow of 27) is still a
   // glyph: it is printed, never obeyed.
-  screen_.PutGlyph(it == bytes.end() ? kUnknown : it->second);
+  screen_.PutGlyph(Cp437ForUnicode(codePoint_).value_or(kUnknown));
 }
 
 void MirrorScreen::Feed(std::string_view input) {
@@ -64,7 +42,7 @@ void MirrorScreen::Feed(std::string_view input) {
     }
     if (ch < 0x80) {
       screen_.Write(std::string_view(&c, 1));
-    } else if (const int count = ContinuationCount(ch); count > 0) {
+    } else if (const int count = Utf8ContinuationCount(ch); count > 0) {
       remaining_ = count;
       length_ = count + 1;
       codePoint_ = ch & (0x3F >> count);
