@@ -12,14 +12,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 game="$scratch/game dir" # a blank in the path, as sysops have
-passed=0
-failed=0
-
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+source "$(dirname "$0")/checks.sh"
 
 run_install() {
   make -s -C "$source_dir" install BUILD="$build_dir" PREFIX="$prefix" GAMEDIR="$game" \
@@ -74,5 +67,4 @@ check "soe --help names the variables" bash -c \
 check "soemaint --help prints usage" bash -c '"$1/bin/soemaint" --help | grep -q "soemaint /M"' _ "$prefix"
 check "--help leaves no file behind" test -z "$(ls -A)"
 
-echo "make install: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report "make install"

@@ -7,14 +7,7 @@ set -euo pipefail
 export MAN_DISABLE_SECCOMP=1
 source_dir=$1
 build_dir=$2
-passed=0
-failed=0
-
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+source "$(dirname "$0")/checks.sh"
 
 command -v man >/dev/null || { echo "man is needed: apt-get install man-db groff-base" >&2; exit 1; }
 
@@ -55,5 +48,4 @@ for page in soe.6 soemaint.8 soewatch.1; do
   fi
 done
 
-echo "man pages: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report "man pages"
