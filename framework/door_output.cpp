@@ -210,7 +210,7 @@ std::string DoorSession::ColouredText(std::string_view text, int fg, int bg, boo
   return coloured.Bytes();
 }
 
-std::string DoorSession::ShownText(std::string_view text) {
+std::string Door::ShownText(std::string_view text) {
   if (std::none_of(text.begin(), text.end(), [](char c) { return CodeColour(c).has_value(); }))
     return std::string(text);
   MarkedText marked;
@@ -334,7 +334,7 @@ void DoorSession::EraseAt(int row, int col, const std::string& sequence) {
   screen_.SetCursor(cursorRow, cursorCol);
 }
 
-void DoorSession::ProperCase(std::string& name) {
+void Door::ProperCase(std::string& name) {
   bool inWord = false;
   for (char& c : name) {
     if (!IsAsciiLetter(c)) {

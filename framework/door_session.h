@@ -25,6 +25,7 @@
 #include "dropfiles/door_user.h"
 #include "framework/call_end.h"
 #include "framework/caller_escape_filter.h"
+#include "framework/door.h"
 #include "framework/text_place.h"
 #include "platform/caller_link.h"
 #include "platform/clock.h"
@@ -50,42 +51,35 @@ struct DoorPlatform {
   std::ostream* diagnostics = nullptr;
 };
 
-class DoorSession {
+class DoorSession : public Door {
  public:
   explicit DoorSession(DoorPlatform platform);
-  ~DoorSession();
+  ~DoorSession() override;
   DoorSession(const DoorSession&) = delete;
   DoorSession& operator=(const DoorSession&) = delete;
 
   // --- start-up and exit ---------------------------------------------
   // `args` are the words of the command line after the program name.
   void DoorStartup(const std::vector<std::string>& args);
-  // What a door tells the framework about itself before start-up: its
-  // title and version (the status line, the farewell) and the keyboard
-  // limit in seconds.
-  struct DoorIdentity {
-    std::string name;
-    std::string version;
-    int16_t keyboardTimeout = 0;
-  };
-  void DoorStartup(const std::vector<std::string>& args, const DoorIdentity& identity) {
+  void DoorStartup(const std::vector<std::string>& args, const DoorIdentity& identity) override {
     doorName = identity.name;
     doorVersion = identity.version;
     keyboardTimeout = identity.keyboardTimeout;
     DoorStartup(args);
   }
+  void LeaveCallEndToDoor() override { exitOnCallEnd = false; }
   // Every screen goes in ANSI colour, whatever the drop file or the
   // terminal probe said.
-  void ForceAnsiColour() {
+  void ForceAnsiColour() override {
     user.ansiOn = true;
     user.colorOn = true;
   }
   // Where start-up failures are told beside the local screen (standard
   // error, unless the platform names another stream).
-  std::ostream& Diagnostics() const;
-  void DetectGraphics();
+  std::ostream& Diagnostics() const override;
+  void DetectGraphics() override;
   [[noreturn]] void DoorExit(std::string_view mode);
-  void SetShareRetry(int retries, int delay);
+  void SetShareRetry(int retries, int delay) override;
 
   // --- output ----------------------------------------------------------
   struct ColorParts {
@@ -97,22 +91,17 @@ class DoorSession {
                  int newline, int centre, int caseMode, int codes);
   // DoorPrint as the game asks for it: the place, the colours and the
   // style as values.
-  void Print(std::string_view text, At at, Pen pen, Style style = {});
+  void Print(std::string_view text, At at, Pen pen, Style style = {}) override;
   // Blanks `width` cells from `at` in black, or the rest of its line;
   // both cursors end there.
-  void Blank(At at, int width);
-  void BlankToLineEnd(At at) { ClearToEol(at.row, at.col, 0); }
+  void Blank(At at, int width) override;
+  void BlankToLineEnd(At at) override { ClearToEol(at.row, at.col, 0); }
   void NewLine(int count);
-  void ClearScreen(int bg = 0);
+  void ClearScreen() override { ClearScreen(0); }
+  void ClearScreen(int bg);
   void ClearToEol(int row, int col, int bg);
   void ClearLinePart(int row, int col, int width, int bg);
-  static void ProperCase(std::string& name);
-  // What the caller sees of `text` printed with its colour codes
-  // interpreted: the characters, without the codes and their prefixes.
-  static std::string ShownText(std::string_view text);
-  // A line end on the local console only, drawn at once (the last thing
-  // the game's error handler shows before the program ends).
-  void LocalLineEnd();
+  void LocalLineEnd() override;
 
   // --- input -----------------------------------------------------------
   void DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int autoReturn,
@@ -121,13 +110,14 @@ class DoorSession {
   // The caller's answer to `prompt`, or nothing when the call has ended
   // (the caller gone, a time-out, the time used up, the sysop's F8): an
   // answer that can never be mistaken for an empty line.
-  std::optional<std::string> Ask(const Prompt& prompt);
+  std::optional<std::string> Ask(const Prompt& prompt) override;
+  void FlushInput() override { FlushInput(0); }
   // 1 = the caller's pending keys, 2 = the sysop's, anything else both.
-  void FlushInput(int which = 0);
+  void FlushInput(int which);
 
   // --- time and supervision --------------------------------------------
   int32_t SecondsOfDay() const;
-  void Delay(int n);
+  void Delay(int n) override;
   void CheckIdle(int32_t& lastActivity);
   void UpdateTimeAccounts();
   void CarrierLost();
@@ -135,8 +125,8 @@ class DoorSession {
   // and every input returns at once from then on. With `exitOnCallEnd`
   // the program ends here; otherwise the game sees it at its next prompt.
   void StartShutdown(CallEnd cause);
-  CallEnd callEnd() const { return callEnd_; }
-  bool CallEnded() const { return callEnd_ != CallEnd::kOngoing; }
+  CallEnd callEnd() const override { return callEnd_; }
+  bool CallEnded() const override { return callEnd_ != CallEnd::kOngoing; }
 
   // --- status line and sysop keys ----------------------------------------
   void StatusLine();
@@ -151,6 +141,7 @@ class DoorSession {
   void RestoreScreen(const ScreenCells& buffer);
 
   // --- screen files ------------------------------------------------------
+  void ShowFile(std::string_view name) override { ShowFile(name, 0, 1); }
   void ShowFile(std::string_view name, int pauseMode, int noAbort);
   int16_t FileOpenable(std::string_view name) const;
   int16_t FileMissing(std::string_view name) const;
@@ -204,8 +195,12 @@ class DoorSession {
   ShareRetry shareRetry;
 
   // --- access for the game and for tests -----------------------------------
-  Clock& clock() { return platform_.clock; }
-  RandomSource& random() { return platform_.random; }
+  Clock& clock() override { return platform_.clock; }
+  RandomSource& random() override { return platform_.random; }
+  const DoorUser& caller() const override { return user; }
+  const NodeConfig& nodeConfig() const override { return config; }
+  bool RunsLocally() const override { return localRun; }
+  const ShareRetry& shareRetries() const override { return shareRetry; }
   const Environment& environment() const { return platform_.environment; }
   const std::filesystem::path& workDir() const { return platform_.workDir; }
   std::filesystem::path PathFor(std::string_view name) const;
@@ -294,6 +289,7 @@ class DoorSession {
   // The link's send stall limit follows keyboardTimeout.
   void ApplySendStallLimit();
   void RecheckCarrier(long long idle);
+  void EndProgram(std::string_view mode) override { DoorExit(mode); }
 
   DoorPlatform platform_;
   LocalScreen screen_;

@@ -22,9 +22,10 @@ constexpr int kKnightsDrawn = 20;
 // among those it has; an empty or missing one is a run-time error for the
 // game's error handler.
 std::string DrawKnightName(Game& game) {
-  SharedFile file = SharedFile::Open(
-      ResolveCaseInsensitive(game.PathFor(kKnightsFileName)), SharedFile::Mode::kReadOnly,
-      SharedFile::Lock::kShared, SharedFile::Create::kNo, game.door.shareRetry, game.door.clock());
+  SharedFile file =
+      SharedFile::Open(ResolveCaseInsensitive(game.PathFor(kKnightsFileName)),
+                       SharedFile::Mode::kReadOnly, SharedFile::Lock::kShared,
+                       SharedFile::Create::kNo, game.door.shareRetries(), game.door.clock());
   const int64_t records = file.Size() / static_cast<int64_t>(kKnightNameSize);
   if (records < 1) throw RunTimeError(err::kInputPastEnd, 0, kKnightsFileName);
   const int n = FreshDraw(game, static_cast<int>(std::min<int64_t>(records, kKnightsDrawn)));

@@ -1,6 +1,6 @@
 #pragma once
 // The game: one object holds the record buffer, the current record number
-// and the fight kind, over one door session.
+// and the fight kind, over the door it plays through (framework/door.h).
 //
 // Files by job: game_flow.cpp (start-up, MainMenu, BackToMainMenu,
 // QuitGame, the win loop), player_file.cpp (PlayerFile: "player.dat"
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/door_session.h"
+#include "framework/door.h"
 #include "game/player_file.h"
 #include "game/records/player_record.h"
 #include "platform/shared_file.h"
@@ -37,7 +37,7 @@ enum class NextStep { kBackToMainMenu, kMainMenu, kLogInAgain };
 class Game {
  public:
   // `gameDir` holds player.dat, umn.dat, knights.dat, ANSI/ and MAIL/.
-  Game(DoorSession& door, std::filesystem::path gameDir);
+  Game(Door& door, std::filesystem::path gameDir);
 
   // The whole program for one caller: start-up, log-in, the main loop.
   // Ends by throwing ProgramExit (through DoorExit or an error handler).
@@ -127,7 +127,7 @@ class Game {
   NextStep VisitWeaponShop();
 
   // --- state --------------------------------------------------------------------------
-  DoorSession& door;
+  Door& door;
   std::filesystem::path gameDir;
 
   PlayerRecord record;  // the record buffer

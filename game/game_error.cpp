@@ -27,7 +27,7 @@ void Game::NoteInErrorLog(std::string_view text) const {
   try {
     SharedFile log = SharedFile::Open(gameDir / kErrorLogName, SharedFile::Mode::kAppend,
                                       SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
-                                      door.shareRetry, door.clock());
+                                      door.shareRetries(), door.clock());
     log.Append(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
     log.Close();
@@ -43,7 +43,7 @@ void Game::GameError(int number) {
   const std::string line = ErrorLogLine(number, door.clock().Now());
   SharedFile log = SharedFile::Open(PathFor(kErrorLogName), SharedFile::Mode::kAppend,
                                     SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
-                                    door.shareRetry, door.clock());
+                                    door.shareRetries(), door.clock());
   log.Append(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
   log.Close();
   door.LocalLineEnd();

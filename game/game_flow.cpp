@@ -50,7 +50,7 @@ std::optional<int16_t> NextFreePlayerNumber(Game& game) {
 void ShowOpening(Game& game) {
   game.ShowScreen("open.ans");
   // White on blue, the name as the sysop wrote it: no colour codes.
-  game.Print(CentredBbsName(game.door.config.bbsName), At{22, 39}, Pen{15, 1},
+  game.Print(CentredBbsName(game.door.nodeConfig().bbsName), At{22, 39}, Pen{15, 1},
              Style{.colourCodes = false});
   game.door.Delay(3);
   game.door.FlushInput();
@@ -60,7 +60,7 @@ void ShowOpening(Game& game) {
 // directory, MAIL and this node's own directory (its drop file's).
 void RemoveLeftoversOfKilledNodes(Game& game) {
   RemoveLeftoverTempFiles(game.gameDir);
-  const std::filesystem::path dropFile = game.door.config.dropFileOpenPath;
+  const std::filesystem::path dropFile = game.door.nodeConfig().dropFileOpenPath;
   if (!dropFile.empty() && dropFile.has_parent_path())
     RemoveAbandonedSiblingTemps(dropFile.parent_path());
 }
@@ -96,13 +96,12 @@ void CreateCounterAtStartUp(Game& game) {
 
 }  // namespace
 
-Game::Game(DoorSession& session, std::filesystem::path dir)
-    : door(session), gameDir(std::move(dir)) {}
+Game::Game(Door& session, std::filesystem::path dir) : door(session), gameDir(std::move(dir)) {}
 
 void Game::Run(const std::vector<std::string>& args) {
   door.DoorStartup(args, {.name = "Sagas", .version = " v2.1", .keyboardTimeout = 240});
-  if (door.localRun) EndUnlessGameDirectory(*this);
-  door.exitOnCallEnd = false;
+  if (door.RunsLocally()) EndUnlessGameDirectory(*this);
+  door.LeaveCallEndToDoor();
   try {
     door.ClearScreen();
     door.DetectGraphics();

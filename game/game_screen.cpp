@@ -27,7 +27,7 @@ void Game::PrintLine(std::string_view text, At at, Pen pen, Style style) {
 void Game::ShowScreen(std::string_view fileName) {
   door.ClearScreen();
   const auto path = ResolveCaseInsensitive(gameDir / kScreenDirName / fileName);
-  door.ShowFile(path.string(), 0, 1);
+  door.ShowFile(path.string());
 }
 
 std::string Game::AskKey(At at) {

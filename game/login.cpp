@@ -30,7 +30,7 @@ bool UserNameTooLong(std::string_view userName) {
 // The new caller's dialogue, up to the created character. Loops until a
 // free name is confirmed.
 void CreateCharacter(Game& game) {
-  DoorSession& door = game.door;
+  Door& door = game.door;
   if (game.PlayerFileFull()) game.LeaveWithoutPlaying(kGameFull);
   game.ShowScreen("welcome.ans");
   for (;;) {
@@ -42,7 +42,7 @@ void CreateCharacter(Game& game) {
     // Leading blanks would make a second "Sir Bob" that only looks like
     // the first, and the name check compares without them.
     chosen.erase(0, chosen.find_first_not_of(' '));
-    DoorSession::ProperCase(chosen);
+    Door::ProperCase(chosen);
     const bool taken = game.AliasTaken(chosen);
 
     const At question{kQuestionRow, kQuestionColumn};
@@ -67,17 +67,17 @@ void Game::LeaveWithoutPlaying(std::string_view message) {
   // the pause) writes nothing.
   CurrentRecord = 0;
   record = PlayerRecord{};
-  door.ClearScreen(0);
+  door.ClearScreen();
   PrintLine(message, At::Centred(kRefusalRow), Pen{12});
   AnyKeyPause();
   QuitGame();
 }
 
 NextStep Game::LogIn() {
-  if (UserNameTooLong(door.user.userName)) LeaveWithoutPlaying(kUserNameTooLong);
+  if (UserNameTooLong(door.caller().userName)) LeaveWithoutPlaying(kUserNameTooLong);
   bool created = false;
   for (;;) {
-    while (!FindPlayer(door.user.userName)) {
+    while (!FindPlayer(door.caller().userName)) {
       // The character just written must be found; another round would
       // append a second one.
       if (created) throw RunTimeError(err::kBadRecordNumber, 0, "new character not found");

@@ -148,7 +148,7 @@ void Game::AppendMail(int number, const std::array<std::string, 8>& lines) {
   message.lines = lines;
   // A battle's note is stored however full the mailbox is: the battle
   // happened, and one attacker leaves at most two notes a day.
-  AppendToMailbox(gameDir, number, message.Encode(), MailboxLimit::kExempt, door.shareRetry,
+  AppendToMailbox(gameDir, number, message.Encode(), MailboxLimit::kExempt, door.shareRetries(),
                   door.clock());
 }
 
@@ -184,7 +184,7 @@ void ShowReadingCopy(Game& game, MailReader& reader) {
 // A copy left by a visit that was cut off is read on first; the mailbox
 // is taken only when there is no copy.
 void Game::ReadIncomingMail() {
-  MailReader reader(gameDir, record.PlayerNumber, door.shareRetry, door.clock());
+  MailReader reader(gameDir, record.PlayerNumber, door.shareRetries(), door.clock());
   reader.FinishPendingReply();
   const bool leftover = reader.HasReadingCopy();
   if (!leftover && !reader.TakeMailbox()) return;
@@ -224,7 +224,7 @@ NextStep Game::SendMessage() {
                      (*lines)[1], (*lines)[2]};
     TellSent(*this, 14,
              AppendToMailbox(gameDir, *recipient, message.Encode(), MailboxLimit::kApplies,
-                             door.shareRetry, door.clock()));
+                             door.shareRetries(), door.clock()));
   }
   return NextStep::kBackToMainMenu;
 }

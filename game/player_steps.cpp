@@ -43,7 +43,7 @@ std::string StoredForm(std::string_view name, size_t width) {
 // A name as the other players see it: colour codes shown as what they
 // colour, blanks around it removed, upper-cased. "}}Victim" is Victim.
 std::string SeenForm(std::string_view name) {
-  const std::string shown = DoorSession::ShownText(name);
+  const std::string shown = Door::ShownText(name);
   const size_t start = shown.find_first_not_of(' ');
   return start == std::string::npos ? std::string() : NormalizedName(shown.substr(start));
 }
@@ -70,7 +70,7 @@ bool UserNameEquals(std::span<const uint8_t> recordBytes, std::string_view wante
 // The sysop is told once per visit in sagas.err of a file with more
 // records than the game can number.
 PlayerFile Game::OpenPlayerFile() {
-  return PlayerFile(gameDir, door.shareRetry, door.clock(), [this](int64_t count) {
+  return PlayerFile(gameDir, door.shareRetries(), door.clock(), [this](int64_t count) {
     if (notedOversizedFile_) return;
     notedOversizedFile_ = true;
     NoteInErrorLog(std::string(kPlayerFileName) + " holds " + std::to_string(count) +
@@ -164,8 +164,8 @@ bool Game::AppendNewCharacter(std::string_view alias) {
     file.Close();
     return false;
   }
-  const int16_t number = TakeNextPlayerNumber(gameDir, door.shareRetry, door.clock());
-  record = PlayerRecord::NewCharacter(door.user.userName, alias, number);
+  const int16_t number = TakeNextPlayerNumber(gameDir, door.shareRetries(), door.clock());
+  record = PlayerRecord::NewCharacter(door.caller().userName, alias, number);
   file.Write(count + 1, record);
   file.Close();
   return true;

@@ -16,7 +16,7 @@ bool Game::HoldPresence() {
   presenceNumber_ = record.PlayerNumber;
   // Only the sysop's list of who plays where reads it: a label that cannot
   // be written costs that list its node number, nothing more.
-  presence_.Label(PresenceLabel(door.user.nodeNumber));
+  presence_.Label(PresenceLabel(door.caller().nodeNumber));
   return true;
 }
 

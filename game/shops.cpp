@@ -31,11 +31,11 @@ int AskGrade(Game& game, const Shop& shop) {
   const std::string question =
       std::string("Choose }") + shop.word + "} # you wish to purchase(}0 to Quit}): ";
   constexpr int kAnswerLength = 2;
+  // Only the question and its answer are wiped for the next try: the
+  // screen's art goes on to the right of them.
+  const int fieldWidth = static_cast<int>(Door::ShownText(question).size()) + kAnswerLength;
   for (;;) {
     ShowTextAt(game, At{15, kColumn}, question);
-    // Only the question and its answer are wiped for the next try: the
-    // screen's art goes on to the right of them.
-    const int fieldWidth = game.door.cursorCol - kColumn + kAnswerLength;
     const std::string answer = game.AskLine(At{15, 0}, kAnswerLength, Pen{15});
     if (const auto grade = GradeFromAnswer(answer)) return *grade;
     BlankRow(game, At{15, kColumn}, fieldWidth);
