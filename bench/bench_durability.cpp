@@ -6,6 +6,7 @@
 // each stays within a few milliseconds.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,29 +53,30 @@ int main() {
   soe::bench::RealGame real(dir);
   soe::Game& game = real.game;
 
+  // Player n is the caller, as the log-in's lookup finds it.
+  const auto playAs = [&game](int n) {
+    if (!game.FindPlayer("USER " + std::to_string(n))) std::abort();
+  };
   // Each save carries a change (a save that changes nothing writes nothing).
   int32_t gold = 1000;
-  const auto saveOf = [&](int n) {
-    return [&game, &gold, n] {
-      game.record = PlayerOf(n);
-      game.record.Gold = ++gold;
-      game.CurrentRecord = static_cast<int16_t>(n);
-      game.SaveCurrentPlayer();
-    };
+  const auto save = [&game, &gold] {
+    game.currentPlayer().Gold = ++gold;
+    game.SaveCurrentPlayer();
   };
-  Report("save_menu_record", "Main menu save of an ordinary record",
-         soe::bench::Fastest(saveOf(500)));
+  playAs(500);
+  Report("save_menu_record", "Main menu save of an ordinary record", soe::bench::Fastest(save));
+  playAs(32);
   Report("save_menu_straddling", "Main menu save of a record across two pages",
-         soe::bench::Fastest(saveOf(32)));
+         soe::bench::Fastest(save));
 
   // Player 100 kills player 700, who is alive again before every run.
   soe::FightState fight;
   const auto battleSetup = [&] {
-    game.record = PlayerOf(700);
-    game.CurrentRecord = 700;
-    game.SaveCurrentPlayer();
-    game.record = PlayerOf(100);
-    game.CurrentRecord = 100;
+    soe::PlayerFile file = game.OpenPlayerFile();
+    file.Write(700, PlayerOf(700));
+    file.Write(100, PlayerOf(100));
+    file.Close();
+    playAs(100);
     fight.opponentRecordNumber = 700;
     fight.opponentPlayerNumber = 700;
     fight.opponentUserName = "USER 700";
@@ -82,7 +84,6 @@ int main() {
   Report("battle_end", "End of a knight battle (two records, one note)",
          soe::bench::Fastest([&] { soe::VictimUpdate(game, fight); }, battleSetup));
 
-  game.record = PlayerOf(100);
   Report(
       "message_send", "A message appended to a mailbox", soe::bench::Fastest([&] {
         game.AppendMail(300, {"Knight 100", "100", "    ", "    ", "    ", "Hello", "   ", "   "});

@@ -41,7 +41,7 @@ bool IsCandidate(const PlayerRecord& candidate, const std::string& wanted,
 SearchResult OfferCandidates(Game& game, const std::vector<PlayerRecord>& snapshot,
                              const std::string& searchText) {
   const std::string wanted = NormalizedName(searchText);
-  const std::string ownAlias = NormalizedName(game.record.Alias);
+  const std::string ownAlias = NormalizedName(game.currentPlayer().Alias);
   SearchResult result;
   // Record numbers are 16-bit: records past 32767 cannot be fought.
   const size_t count = std::min<size_t>(snapshot.size(), INT16_MAX);
@@ -70,8 +70,8 @@ NextStep FightChosen(Game& game, const PlayerRecord& opponent, int recordNumber)
   fight.opponentPlayerNumber = opponent.PlayerNumber;
 
   game.ReloadCurrentPlayer();
-  fight.hitThreshold = CheckedAdd<int32_t>(game.record.Experience, fight.thresholdBonus);
-  game.record.KnightBattles = CheckedSub<int16_t>(game.record.KnightBattles, 1);
+  fight.hitThreshold = CheckedAdd<int32_t>(game.currentPlayer().Experience, fight.thresholdBonus);
+  game.currentPlayer().KnightBattles = CheckedSub<int16_t>(game.currentPlayer().KnightBattles, 1);
   ShowLineAt(game, At{kRow, kColumn}, "Your opponent is }" + fight.opponentName + "}");
   RunFight(game, fight);
   return NextStep::kBackToMainMenu;

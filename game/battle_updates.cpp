@@ -54,7 +54,7 @@ std::optional<PlayerRecord> ReadSameOpponent(const Game& game, const PlayerFile&
 // stored then.
 template <typename Change, typename Alone>
 void UpdateOpponent(Game& game, const FightState& fight, Change change, Alone alone) {
-  PlayerRecord player = game.record;
+  PlayerRecord player = game.currentPlayer();
   PlayerFile file = game.OpenPlayerFileForCaller();
   ChangeSet changes;
   if (std::optional<PlayerRecord> same = ReadSameOpponent(game, file, fight)) {
@@ -69,8 +69,8 @@ void UpdateOpponent(Game& game, const FightState& fight, Change change, Alone al
     alone(player);
   }
   player.Online = 'Y';
-  changes.WriteRecord(game.CurrentRecord, player.Encode());
-  game.record = player;
+  changes.WriteRecord(game.currentRecordNumber(), player.Encode());
+  game.currentPlayer() = player;
   file.Commit(changes);
   file.Close();
 }
@@ -95,10 +95,10 @@ std::array<std::string, 8> VictimNote(const std::string& attackerAlias, int atta
 }
 
 void DefenderUpdate(Game& game, FightState& fight) {
-  game.record.Health = 0;
-  game.record.Dead = 'Y';
-  const std::string alias = game.record.Alias;
-  const int number = game.record.PlayerNumber;
+  game.currentPlayer().Health = 0;
+  game.currentPlayer().Dead = 'Y';
+  const std::string alias = game.currentPlayer().Alias;
+  const int number = game.currentPlayer().PlayerNumber;
   UpdateOpponent(
       game, fight,
       [&](PlayerRecord& opponent, PlayerRecord&) {
@@ -119,8 +119,8 @@ void DefenderUpdate(Game& game, FightState& fight) {
 void VictimUpdate(Game& game, FightState& fight) {
   fight.takenGold = 0;
   fight.takenExperience = 0;
-  const std::string alias = game.record.Alias;
-  const int number = game.record.PlayerNumber;
+  const std::string alias = game.currentPlayer().Alias;
+  const int number = game.currentPlayer().PlayerNumber;
   // The winner's gain is stored in the same change as the victim's loss.
   UpdateOpponent(
       game, fight,

@@ -90,7 +90,7 @@ FightOutcome RunFight(Game& game, FightState& fight) {
 }
 
 RoundEnd PlayRound(Game& game, FightState& fight) {
-  const RoundReport report = ResolveRound(fight, game.record, game.door.random());
+  const RoundReport report = ResolveRound(fight, game.currentPlayer(), game.door.random());
   Show(game, 8, report.row8);
   Show(game, 10, report.row10);
   return report.end;
@@ -99,8 +99,9 @@ RoundEnd PlayRound(Game& game, FightState& fight) {
 bool ShowFightStatus(Game& game, const FightState& fight) {
   BlankHealthRow(game, fight);
   Show(game, 12,
-       "}" + game.record.Alias + "}' Health: }" + std::to_string(game.record.Health) + "}    }" +
-           fight.opponentName + "}'s Health: }" + std::to_string(fight.opponentHealth) + "}");
+       "}" + game.currentPlayer().Alias + "}' Health: }" +
+           std::to_string(game.currentPlayer().Health) + "}    }" + fight.opponentName +
+           "}'s Health: }" + std::to_string(fight.opponentHealth) + "}");
   Show(game, 14, "(}A})ttack }" + fight.opponentName + "}");
   Show(game, 15, "(}F})orefit Match");
   Show(game, 17, "Your Choice(}A},}F})[}A}]:");
@@ -110,7 +111,7 @@ bool ShowFightStatus(Game& game, const FightState& fight) {
 }
 
 void PlayerKilled(Game& game, FightState& fight) {
-  PlayerRecord& player = game.record;
+  PlayerRecord& player = game.currentPlayer();
   BlankOutcomeRows(game, fight);
   fight.takenGold = GoldTakenFrom(player.Gold);
   fight.takenExperience = ExperienceTakenFrom(player.Experience);
@@ -125,9 +126,9 @@ void PlayerKilled(Game& game, FightState& fight) {
            Thousands(fight.takenExperience) + "} experience!");
   Show(game, 17, "You will be able to }continue} tomorrow");
 
-  game.record.Health = 0;
+  game.currentPlayer().Health = 0;
   game.door.Delay(2);
-  game.record.Dead = 'Y';
+  game.currentPlayer().Dead = 'Y';
   // Stored before the pause, so a caller who lets the pause time out or
   // hangs up does not keep life and gold.
   game.SaveCurrentPlayer();
@@ -141,8 +142,9 @@ void OpponentKilled(Game& game, FightState& fight) {
   if (fight.fightKind == FightKind::kKnightBattle) {
     VictimUpdate(game, fight);
   } else {
-    game.record.Experience = CheckedAdd<int32_t>(game.record.Experience, fight.rewardExperience);
-    game.record.Gold = CheckedAdd<int32_t>(game.record.Gold, fight.rewardGold);
+    game.currentPlayer().Experience =
+        CheckedAdd<int32_t>(game.currentPlayer().Experience, fight.rewardExperience);
+    game.currentPlayer().Gold = CheckedAdd<int32_t>(game.currentPlayer().Gold, fight.rewardGold);
   }
   Show(game, 12,
        "You have ^Killed^ }" + fight.opponentName + "}.  You gain }" +

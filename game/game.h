@@ -1,6 +1,6 @@
 #pragma once
-// The game: one object holds the record buffer, the current record number
-// and the fight kind, over the door it plays through (framework/door.h).
+// The game: one object holds the caller's record buffer and its record
+// number, over the door it plays through (framework/door.h).
 //
 // Files by job: game_flow.cpp (start-up, MainMenu, BackToMainMenu,
 // QuitGame, the win loop), player_file.cpp (PlayerFile: "player.dat"
@@ -70,7 +70,6 @@ class Game {
   void ReloadCurrentPlayer();
   bool FindPlayer(std::string_view userName);
   bool AliasTaken(std::string_view alias);
-  void AppendPlayer();
   // True when the file holds as many records as the game can number.
   bool PlayerFileFull();
   // Creates the caller's character named `alias` with the next player
@@ -126,17 +125,23 @@ class Game {
   NextStep VisitArmorShop();
   NextStep VisitWeaponShop();
 
-  // --- state --------------------------------------------------------------------------
-  Door& door;
-  std::filesystem::path gameDir;
+  // --- the caller's character ---------------------------------------------------------
+  // The record buffer: the caller's character as the visit holds it. The
+  // activities change it; SaveCurrentPlayer stores it.
+  const PlayerRecord& currentPlayer() const { return record; }
+  PlayerRecord& currentPlayer() { return record; }
+  // Where the log-in found or made it in player.dat; 0 before.
+  int16_t currentRecordNumber() const { return CurrentRecord; }
 
-  PlayerRecord record;  // the record buffer
-  int16_t CurrentRecord = 0;
-  FightKind fightKind = FightKind::kKnightBattle;
+  // --- what the game plays through and on ------------------------------------------------
+  Door& door;
+  const std::filesystem::path gameDir;
 
   std::filesystem::path PathFor(std::string_view name) const { return gameDir / name; }
 
  private:
+  PlayerRecord record;  // the record buffer
+  int16_t CurrentRecord = 0;
   PresenceLock presence_;
   int16_t presenceNumber_ = 0;       // whose presence file presence_ holds
   bool notedOversizedFile_ = false;  // sagas.err told of an oversized file

@@ -150,15 +150,9 @@ NextStep Game::MainMenu() {
   for (;;) {
     const std::string key = AsciiUpper(AskKey(At{kMenuKeyRow, kMenuKeyColumn}));
     if (key == "L") return ShowRankings();
-    if (key == "B") {
-      fightKind = FightKind::kKnightBattle;
-      return RunBattle();
-    }
+    if (key == "B") return RunBattle();
     if (key == "Y") return ShowStatistics();
-    if (key == "I") {
-      fightKind = FightKind::kArenaFight;
-      return VisitArena();
-    }
+    if (key == "I") return VisitArena();
     if (key == "T") return VisitTavern();
     if (key == "V") return VisitMaster();
     if (key == "A") return VisitArmorShop();

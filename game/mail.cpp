@@ -81,8 +81,8 @@ std::optional<std::array<std::string, 8>> ComposeReply(Game& game, const MailMes
   if (!lines) return std::nullopt;
   if (!game.AskYesNo("{Send{ this message? ({Y{/{n{)", At{16, 5}, kMailPen, true))
     return std::nullopt;
-  return std::array<std::string, 8>{TrimTrailingBlanks(game.record.Alias),
-                                    std::to_string(game.record.PlayerNumber),
+  return std::array<std::string, 8>{TrimTrailingBlanks(game.currentPlayer().Alias),
+                                    std::to_string(game.currentPlayer().PlayerNumber),
                                     answered.lines[5].substr(0, kQuotedLineMax),
                                     answered.lines[6].substr(0, kQuotedLineMax),
                                     answered.lines[7].substr(0, kQuotedLineMax),

@@ -17,7 +17,7 @@ constexpr int kColumn = 5;
 void Say(Game& game, int row, const std::string& text) { ShowLineAt(game, At{row, kColumn}, text); }
 
 void OfferHealing(Game& game) {
-  PlayerRecord& player = game.record;
+  PlayerRecord& player = game.currentPlayer();
   const char answer = AskKeyUntil("YN", 'Y', [&] {
     Say(game, 12, "I see you need }healing}...Do you wish to }pay} to be }healed}? (}Y}/}n})");
     return game.AskKey(At{12, 68});
@@ -35,7 +35,7 @@ void OfferHealing(Game& game) {
 }
 
 void TestLevel(Game& game, int row) {
-  PlayerRecord& player = game.record;
+  PlayerRecord& player = game.currentPlayer();
   const int32_t needed = ExperienceToAdvance(player.Level);
   if (player.Experience < needed) {
     Say(game, row,

@@ -141,12 +141,6 @@ bool Game::AliasTaken(std::string_view alias) {
   return taken;
 }
 
-void Game::AppendPlayer() {
-  PlayerFile file = OpenPlayerFileForCaller();
-  file.Write(file.Count() + 1, record);
-  file.Close();
-}
-
 bool Game::PlayerFileFull() {
   PlayerFile file = OpenPlayerFile();
   const bool full = file.Count() >= kLastRecordNumber;

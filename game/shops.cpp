@@ -43,7 +43,7 @@ int AskGrade(Game& game, const Shop& shop) {
 }
 
 NextStep VisitShop(Game& game, const Shop& shop) {
-  PlayerRecord& player = game.record;
+  PlayerRecord& player = game.currentPlayer();
   game.ShowScreen(shop.screen);
   ShowLineAt(game, At{5, shop.nameColumn}, TrimTrailingBlanks(player.*shop.name));
   ShowLineAt(game, At{6, 38}, Thousands(player.Gold));

@@ -41,7 +41,7 @@ void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t p
   });
   Say(game, 14, "The }next} " + thing + " is }" + std::to_string(second) + "}");
   if ((guess == 'H' && second > first) || (guess == 'L' && second < first)) {
-    game.record.Gold = CheckedAdd<int32_t>(game.record.Gold, prize);
+    game.currentPlayer().Gold = CheckedAdd<int32_t>(game.currentPlayer().Gold, prize);
     Say(game, 16, "You have }won}!  You have been granted }" + Thousands(prize) + "} Gold!");
   } else {
     Say(game, 16, "Sorry...You have }not} chosen }correctly}...");
@@ -51,14 +51,14 @@ void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t p
 
 void TakeDrink(Game& game, int32_t prize) {
   const int k = FreshDraw(game, 100);
-  game.record.HadDrink = 'Y';
+  game.currentPlayer().HadDrink = 'Y';
   game.SaveCurrentPlayer();  // as for the games: a timed-out pause buys no second drink
   Say(game, 10, "You get handed a }strange} looking concoction and }drink} it quickly...");
   game.door.Delay(1);
   if (k < 30) {
     Say(game, 12, "The }drink} does not sit well...You gain }nothing} this time...");
   } else {
-    game.record.Experience = CheckedAdd<int32_t>(game.record.Experience, prize);
+    game.currentPlayer().Experience = CheckedAdd<int32_t>(game.currentPlayer().Experience, prize);
     Say(game, 12,
         "The }drink} went went down well...You gain }" + Thousands(prize) + "} Experience!");
   }

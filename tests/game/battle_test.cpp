@@ -283,8 +283,7 @@ TEST(KnightBattle, OpponentWhoseRecordChangedIsLeftAlone) {
     auto cast = Cast();
     cast[kLadyAnn] = Character("Newcomer", "Lady Newcomer", 5);
     s.WritePlayers(cast);
-    s.game.record = cast[kCaller];
-    s.game.CurrentRecord = 1;
+    ASSERT_TRUE(s.game.FindPlayer(cast[kCaller].UserName));
     FightState fight;
     fight.opponentName = "Lady Ann";
     fight.opponentRecordNumber = recordNumber;
@@ -298,7 +297,7 @@ TEST(KnightBattle, OpponentWhoseRecordChangedIsLeftAlone) {
     const auto players = s.Players();
     EXPECT_EQ(players[kLadyAnn].Encode(), cast[kLadyAnn].Encode());
     EXPECT_EQ(players[kCaller].Gold, 1000);
-    EXPECT_EQ(s.game.record.Online, 'Y');
+    EXPECT_EQ(s.game.currentPlayer().Online, 'Y');
     EXPECT_FALSE(s.harness.dir.Exists("MAIL/m2.dat"));
     EXPECT_FALSE(s.harness.dir.Exists("MAIL/m5.dat"));
   }

@@ -40,7 +40,7 @@ TEST(PlayerFileBlocks, LogInSweepClearsOnlyStaleFlagsAcrossBlockEdges) {
       otherNode.Acquire(s.harness.dir / "ONLINE" / (std::to_string(stillPlaying) + ".lck")));
 
   ASSERT_TRUE(s.game.FindPlayer("user 8500"));
-  EXPECT_EQ(s.game.CurrentRecord, caller);
+  EXPECT_EQ(s.game.currentRecordNumber(), caller);
   s.game.HoldPresence();
   ASSERT_TRUE(s.game.StoreLogInAndClearStaleFlags());
 
@@ -48,10 +48,10 @@ TEST(PlayerFileBlocks, LogInSweepClearsOnlyStaleFlagsAcrossBlockEdges) {
   for (const int n : stale)
     expected[static_cast<size_t>(n - 1) * kPlayerRecordSize + PlayerRecordView::kOnlineOffset] =
         'N';
-  const PlayerRecordBytes own = s.game.record.Encode();
+  const PlayerRecordBytes own = s.game.currentPlayer().Encode();
   expected.replace(static_cast<size_t>(caller - 1) * kPlayerRecordSize, kPlayerRecordSize,
                    reinterpret_cast<const char*>(own.data()), own.size());
-  EXPECT_EQ(s.game.record.Online, 'Y');
+  EXPECT_EQ(s.game.currentPlayer().Online, 'Y');
   EXPECT_EQ(s.Read(kPlayerFileName), expected);
 }
 

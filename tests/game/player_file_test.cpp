@@ -29,11 +29,11 @@ int ErrorNumberOf(const std::function<void()>& step) {
 
 TEST_F(PlayerFileTest, WritingBeyondTheRecordAfterTheLastIsBadRecordNumber) {
   s.WritePlayers({Character("Ann", "Ann", 1)});
-  game.record = Character("Bert", "Bert", 2);
+  const PlayerRecord bert = Character("Bert", "Bert", 2);
   PlayerFile file = game.OpenPlayerFile();
-  EXPECT_EQ(ErrorNumberOf([&] { file.Write(3, game.record); }), 63);
-  EXPECT_EQ(ErrorNumberOf([&] { file.Write(0, game.record); }), 63);
-  file.Write(2, game.record);  // the record after the last appends
+  EXPECT_EQ(ErrorNumberOf([&] { file.Write(3, bert); }), 63);
+  EXPECT_EQ(ErrorNumberOf([&] { file.Write(0, bert); }), 63);
+  file.Write(2, bert);  // the record after the last appends
   file.Close();
   EXPECT_EQ(s.Players().size(), 2u);
   EXPECT_EQ(s.Read(kPlayerFileName).size(), 2 * kPlayerRecordSize);
@@ -50,7 +50,7 @@ TEST_F(PlayerFileTest, UsingTheClosedFileIsBadFileNumber) {
       {"scan blocks", [&] { file.ScanBlocks([](int, std::span<const uint8_t>) { return true; }); }},
       {"read all", [&] { file.ReadAll(); }},
       {"read", [&] { file.Read(1); }},
-      {"write", [&] { file.Write(1, game.record); }},
+      {"write", [&] { file.Write(1, game.currentPlayer()); }},
   };
   for (const auto& [name, use] : uses) EXPECT_EQ(ErrorNumberOf(use), 52) << name;
 }
@@ -66,8 +66,11 @@ TEST_F(PlayerFileTest, PartialLastRecordIsInvisibleAndOverwrittenByTheNextAppend
     EXPECT_EQ(file.Count(), 1);
     file.Close();
   }
-  game.record = Character("Bert", "Bert", 2);
-  game.AppendPlayer();
+  {
+    PlayerFile file = game.OpenPlayerFile();
+    file.Write(file.Count() + 1, Character("Bert", "Bert", 2));
+    file.Close();
+  }
   const auto players = s.Players();
   ASSERT_EQ(players.size(), 2u);
   EXPECT_EQ(players[0].Alias, "Ann");
@@ -76,9 +79,9 @@ TEST_F(PlayerFileTest, PartialLastRecordIsInvisibleAndOverwrittenByTheNextAppend
 }
 
 TEST_F(PlayerFileTest, FindPlayerMatchesWholeNamesOnly) {
-  PlayerRecord longName = Character(std::string(30, 'A'), "Long", 4);
-  s.WritePlayers({Character("JOHN SMITH", "Smithy", 1), Character("DELETED", "DELETED", 2),
-                  Character("john", "Jack", 3), longName});
+  const std::vector<PlayerRecord> players = {
+      Character("JOHN SMITH", "Smithy", 1), Character("DELETED", "DELETED", 2),
+      Character("john", "Jack", 3), Character(std::string(30, 'A'), "Long", 4)};
   const struct {
     std::string caller;
     int expectedRecord;  // 0 = not found
@@ -94,9 +97,10 @@ TEST_F(PlayerFileTest, FindPlayerMatchesWholeNamesOnly) {
       {std::string(29, 'A'), 0},
   };
   for (const auto& c : cases) {
-    game.CurrentRecord = 0;
-    EXPECT_EQ(game.FindPlayer(c.caller), c.expectedRecord != 0) << "[" << c.caller << "]";
-    EXPECT_EQ(game.CurrentRecord, c.expectedRecord) << "[" << c.caller << "]";
+    GameSession fresh;  // no record found yet
+    fresh.WritePlayers(players);
+    EXPECT_EQ(fresh.game.FindPlayer(c.caller), c.expectedRecord != 0) << "[" << c.caller << "]";
+    EXPECT_EQ(fresh.game.currentRecordNumber(), c.expectedRecord) << "[" << c.caller << "]";
   }
 }
 
@@ -110,11 +114,11 @@ TEST_F(PlayerFileTest, FindPlayerResetsOnlyOnAnotherDayAndLeavesTheFileAlone) {
   const std::string before = s.Read(kPlayerFileName);
 
   ASSERT_TRUE(game.FindPlayer("ann"));
-  EXPECT_EQ(game.record.Health, 0);
-  EXPECT_EQ(game.record.Online, 'Y');
+  EXPECT_EQ(game.currentPlayer().Health, 0);
+  EXPECT_EQ(game.currentPlayer().Online, 'Y');
   ASSERT_TRUE(game.FindPlayer("BERT"));
-  EXPECT_EQ(game.record.Health, 100);
-  EXPECT_EQ(game.record.LastPlayed, kToday);
+  EXPECT_EQ(game.currentPlayer().Health, 100);
+  EXPECT_EQ(game.currentPlayer().LastPlayed, kToday);
   EXPECT_EQ(s.Read(kPlayerFileName), before);
 }
 
@@ -154,7 +158,7 @@ TEST_F(PlayerFileTest, ASaveThatChangesNothingWritesNothing) {
   game.SaveCurrentPlayer();
   EXPECT_EQ(std::filesystem::last_write_time(path), writtenAt);
 
-  PlayerRecord changedElsewhere = game.record;
+  PlayerRecord changedElsewhere = game.currentPlayer();
   changedElsewhere.Gold = 5;
   s.WritePlayers({changedElsewhere});
   game.SaveCurrentPlayer();
