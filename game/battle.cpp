@@ -70,8 +70,9 @@ NextStep FightChosen(Game& game, const PlayerRecord& opponent, int recordNumber)
   fight.opponentPlayerNumber = opponent.PlayerNumber;
 
   game.ReloadCurrentPlayer();
-  fight.hitThreshold = CheckedAdd<int32_t>(game.currentPlayer().Experience, fight.thresholdBonus);
-  game.currentPlayer().KnightBattles = CheckedSub<int16_t>(game.currentPlayer().KnightBattles, 1);
+  PlayerRecord& player = game.currentPlayer();
+  fight.hitThreshold = CheckedAdd<int32_t>(player.Experience, fight.thresholdBonus);
+  player.KnightBattles = CheckedSub<int16_t>(player.KnightBattles, 1);
   ShowLineAt(game, At{kRow, kColumn}, "Your opponent is }" + fight.opponentName + "}");
   RunFight(game, fight);
   return NextStep::kBackToMainMenu;

@@ -95,10 +95,11 @@ std::array<std::string, 8> VictimNote(const std::string& attackerAlias, int atta
 }
 
 void DefenderUpdate(Game& game, FightState& fight) {
-  game.currentPlayer().Health = 0;
-  game.currentPlayer().Dead = 'Y';
-  const std::string alias = game.currentPlayer().Alias;
-  const int number = game.currentPlayer().PlayerNumber;
+  PlayerRecord& loser = game.currentPlayer();
+  loser.Health = 0;
+  loser.Dead = 'Y';
+  const std::string alias = loser.Alias;
+  const int number = loser.PlayerNumber;
   UpdateOpponent(
       game, fight,
       [&](PlayerRecord& opponent, PlayerRecord&) {

@@ -98,10 +98,10 @@ RoundEnd PlayRound(Game& game, FightState& fight) {
 
 bool ShowFightStatus(Game& game, const FightState& fight) {
   BlankHealthRow(game, fight);
+  const PlayerRecord& player = game.currentPlayer();
   Show(game, 12,
-       "}" + game.currentPlayer().Alias + "}' Health: }" +
-           std::to_string(game.currentPlayer().Health) + "}    }" + fight.opponentName +
-           "}'s Health: }" + std::to_string(fight.opponentHealth) + "}");
+       "}" + player.Alias + "}' Health: }" + std::to_string(player.Health) + "}    }" +
+           fight.opponentName + "}'s Health: }" + std::to_string(fight.opponentHealth) + "}");
   Show(game, 14, "(}A})ttack }" + fight.opponentName + "}");
   Show(game, 15, "(}F})orefit Match");
   Show(game, 17, "Your Choice(}A},}F})[}A}]:");
@@ -126,9 +126,9 @@ void PlayerKilled(Game& game, FightState& fight) {
            Thousands(fight.takenExperience) + "} experience!");
   Show(game, 17, "You will be able to }continue} tomorrow");
 
-  game.currentPlayer().Health = 0;
+  player.Health = 0;
   game.door.Delay(2);
-  game.currentPlayer().Dead = 'Y';
+  player.Dead = 'Y';
   // Stored before the pause, so a caller who lets the pause time out or
   // hangs up does not keep life and gold.
   game.SaveCurrentPlayer();
@@ -142,9 +142,9 @@ void OpponentKilled(Game& game, FightState& fight) {
   if (fight.fightKind == FightKind::kKnightBattle) {
     VictimUpdate(game, fight);
   } else {
-    game.currentPlayer().Experience =
-        CheckedAdd<int32_t>(game.currentPlayer().Experience, fight.rewardExperience);
-    game.currentPlayer().Gold = CheckedAdd<int32_t>(game.currentPlayer().Gold, fight.rewardGold);
+    PlayerRecord& player = game.currentPlayer();
+    player.Experience = CheckedAdd<int32_t>(player.Experience, fight.rewardExperience);
+    player.Gold = CheckedAdd<int32_t>(player.Gold, fight.rewardGold);
   }
   Show(game, 12,
        "You have ^Killed^ }" + fight.opponentName + "}.  You gain }" +

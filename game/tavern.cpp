@@ -41,7 +41,8 @@ void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t p
   });
   Say(game, 14, "The }next} " + thing + " is }" + std::to_string(second) + "}");
   if ((guess == 'H' && second > first) || (guess == 'L' && second < first)) {
-    game.currentPlayer().Gold = CheckedAdd<int32_t>(game.currentPlayer().Gold, prize);
+    PlayerRecord& player = game.currentPlayer();
+    player.Gold = CheckedAdd<int32_t>(player.Gold, prize);
     Say(game, 16, "You have }won}!  You have been granted }" + Thousands(prize) + "} Gold!");
   } else {
     Say(game, 16, "Sorry...You have }not} chosen }correctly}...");
@@ -58,7 +59,8 @@ void TakeDrink(Game& game, int32_t prize) {
   if (k < 30) {
     Say(game, 12, "The }drink} does not sit well...You gain }nothing} this time...");
   } else {
-    game.currentPlayer().Experience = CheckedAdd<int32_t>(game.currentPlayer().Experience, prize);
+    PlayerRecord& player = game.currentPlayer();
+    player.Experience = CheckedAdd<int32_t>(player.Experience, prize);
     Say(game, 12,
         "The }drink} went went down well...You gain }" + Thousands(prize) + "} Experience!");
   }
