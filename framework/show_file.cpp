@@ -2,6 +2,7 @@
 // to the local screen, and the two small file tests the game uses.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,14 +29,32 @@ std::string_view TrimBlanks(std::string_view name) {
 // Names come as DOS strings: a byte 0 ends them.
 std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
 
+// The file open for reading under a shared lock, or nothing when it is not
+// a regular file or cannot be opened now.
+std::optional<SharedFile> OpenForReading(const std::filesystem::path& path, Clock& clock) {
+  // Only a regular file can be read as a screen: a directory cannot, and
+  // opening a pipe would wait for a writer.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  try {
+    return SharedFile::Open(path, SharedFile::Mode::kReadOnly, SharedFile::Lock::kShared,
+                            SharedFile::Create::kNo, ShareRetry{0, 0}, clock);
+  } catch (const RunTimeError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
   // The game always shows whole files without a pause afterwards.
   (void)pauseMode;
   (void)noAbort;
-  const std::string_view trimmed = TrimBlanks(name);
-  if (FileOpenable(trimmed) == 0) {
+  // One open both tests the file and reads it.
+  const std::string_view whole = UpToNul(TrimBlanks(name));
+  std::optional<SharedFile> file;
+  if (!whole.empty()) file = OpenForReading(PathFor(whole), platform_.clock);
+  if (!file) {
     NewLine(1);
     DoorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     Delay(2);
@@ -44,17 +63,18 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
   // A picture may cover the status line rows as well.
   screen_.SetWindow(1, 25);
   try {
-    SharedFile file = SharedFile::Open(PathFor(UpToNul(trimmed)), SharedFile::Mode::kReadOnly,
-                                       SharedFile::Lock::kShared, SharedFile::Create::kNo,
-                                       shareRetry, platform_.clock);
-    const int64_t size = file.Size();
+    const int64_t size = file->Size();
     std::vector<uint8_t> chunk;
     size_t taken = 0;
+    // Nothing waits between blocks: once no key is pending, none comes
+    // before the display ends.
+    bool keysPending = true;
     for (int64_t position = 0; position < size;) {
-      platform_.console.ReadKey();  // keys pressed during the display are lost
+      // Keys pressed during the display are lost.
+      if (keysPending) keysPending = platform_.console.ReadKey() != 0;
       // One read brings many blocks: a screen costs a read, not one a block.
       if (taken == chunk.size()) {
-        chunk = file.ReadAt(position, static_cast<size_t>(std::min(size - position, kChunkSize)));
+        chunk = file->ReadAt(position, static_cast<size_t>(std::min(size - position, kChunkSize)));
         taken = 0;
       }
       if (chunk.empty()) break;
@@ -68,7 +88,7 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
       SendToCaller(shown);
       if (end != std::string_view::npos) break;
     }
-    file.Close();
+    file->Close();
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   }
@@ -78,19 +98,7 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
 int16_t DoorSession::FileOpenable(std::string_view name) const {
   const std::string_view whole = UpToNul(name);
   if (whole.empty()) return 0;
-  // Only a regular file can be read as a screen: a directory cannot, and
-  // opening a pipe would wait for a writer.
-  std::error_code ec;
-  const std::filesystem::path path = PathFor(whole);
-  if (!std::filesystem::is_regular_file(path, ec)) return 0;
-  try {
-    SharedFile file = SharedFile::Open(path, SharedFile::Mode::kReadOnly, SharedFile::Lock::kShared,
-                                       SharedFile::Create::kNo, ShareRetry{0, 0}, platform_.clock);
-    file.Close();
-  } catch (const RunTimeError&) {
-    return 0;
-  }
-  return -1;
+  return OpenForReading(PathFor(whole), platform_.clock) ? -1 : 0;
 }
 
 int16_t DoorSession::FileMissing(std::string_view name) const {

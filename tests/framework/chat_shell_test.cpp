@@ -106,6 +106,26 @@ TEST(ChatTest, ChatWithTheDisplayOffLeavesItBlank) {
   EXPECT_EQ(h.caller.screen().RowText(1), std::string(80, ' '));
 }
 
+// What was drawn before the display went off and what came after it both
+// come back to the caller after a chat.
+TEST(ChatTest, ChatAfterTheDisplayWentOffRestoresWhatTheCallerSaw) {
+  SessionHarness h;
+  StartCaller(h);
+  h.door->ClearScreen(0);
+  h.door->DoorPrint("drawn before", 14, 1, 0, 0, 2, 3, 0, 0, 0, 0);
+  h.door->DoorPrint("}lower{ row", 10, 0, 0, 0, 23, 1, 1, 0, 0, 1);
+  h.door->ToggleLocalDisplay();
+  h.door->DoorPrint("drawn after", 12, 0, 1, 0, 9, 40, 0, 0, 0, 0);
+  const LocalScreen before = h.caller.screen();
+  h.console.Press(key::kF10).Press(key::kEscape, 1).Press(key::kEnter);
+  h.caller.Type("x", 5);
+  h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
+  ASSERT_FALSE(h.door->user.localDisplay);
+  for (int row = 1; row <= 23; ++row)
+    for (int col = 1; col <= 80; ++col)
+      EXPECT_EQ(h.caller.screen().At(row, col), before.At(row, col)) << row << "," << col;
+}
+
 TEST(RestoreScreenTest, RepaintsRowsOneToTwentyThreeWithTheirColours) {
   SessionHarness h;
   StartCaller(h);
