@@ -1,6 +1,7 @@
 #include "platform/local_screen.h"
 
 #include <algorithm>
+#include <array>
 
 namespace soe {
 
@@ -25,21 +26,16 @@ constexpr int kTabWidth = 8;
 // the PC's (black blue green cyan red magenta brown white).
 constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool IsControl(unsigned char ch) {
-  switch (ch) {
-    case kNul:
-    case kBell:
-    case kBackspace:
-    case kTab:
-    case kLineFeed:
-    case kFormFeed:
-    case kReturn:
-    case kEscape:
-      return true;
-    default:
-      return false;
-  }
-}
+// NUL BEL BS TAB LF FF CR ESC: the bytes the screen acts on rather than
+// shows.
+constexpr std::array<bool, 256> kControls = [] {
+  std::array<bool, 256> controls{};
+  for (unsigned char ch : {kNul, kBell, kBackspace, kTab, kLineFeed, kFormFeed, kReturn, kEscape})
+    controls[ch] = true;
+  return controls;
+}();
+
+bool IsControl(unsigned char ch) { return kControls[ch]; }
 
 int ClampRow(int row) { return std::clamp(row, 1, kScreenRows); }
 int ClampCol(int col) { return std::clamp(col, 1, kScreenCols); }
@@ -49,24 +45,82 @@ int ClampCol(int col) { return std::clamp(col, 1, kScreenCols); }
 LocalScreen::LocalScreen() { Clear(Attribute{}); }
 
 void LocalScreen::Write(std::string_view bytes) {
-  for (char c : bytes) {
-    const auto ch = static_cast<unsigned char>(c);
+  // Text and the parameters of sequences come in runs: each run is taken
+  // whole, not byte by byte through the state machine.
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const auto ch = static_cast<unsigned char>(bytes[at]);
     switch (parse_) {
       case Parse::kGround:
         if (IsControl(ch)) {
           ExecuteControl(ch);
+          ++at;
         } else {
-          Print(ch);
+          at = PrintRun(bytes, at);
         }
         break;
       case Parse::kEscape:
         CollectEscapeByte(ch);
+        ++at;
         break;
       case Parse::kCsi:
-        CollectCsiByte(ch);
+        at = CollectCsiRun(bytes, at);
         break;
     }
   }
+}
+
+size_t LocalScreen::PrintRun(std::string_view bytes, size_t at) {
+  size_t end = at;
+  while (end < bytes.size() && !IsControl(static_cast<unsigned char>(bytes[end]))) ++end;
+  // Row by row: a wrap pending from the 80th column comes first, as for
+  // a single character.
+  while (at < end) {
+    if (wrapPending_) {
+      wrapPending_ = false;
+      col_ = 1;
+      LineFeed();
+    }
+    const size_t take = std::min(end - at, static_cast<size_t>(kScreenCols - col_ + 1));
+    Cell* cell = &cells_[static_cast<size_t>(CellIndex(row_, col_))];
+    const Attribute pen = pen_;
+    const char* text = bytes.data() + at;
+    for (size_t i = 0; i < take; ++i) cell[i] = Cell{static_cast<unsigned char>(text[i]), pen};
+    col_ += static_cast<int>(take);
+    if (col_ > kScreenCols) {
+      col_ = kScreenCols;
+      wrapPending_ = true;
+    }
+    at += take;
+  }
+  ++generation_;
+  return end;
+}
+
+size_t LocalScreen::CollectCsiRun(std::string_view bytes, size_t at) {
+  // The parameters, the common bytes, are read with the counts held
+  // locally; any other byte goes through CollectCsiByte.
+  size_t length = paramLength_;
+  size_t separators = paramSeparators_;
+  for (; at < bytes.size(); ++at) {
+    const char ch = bytes[at];
+    const bool digit = ch >= '0' && ch <= '9';
+    if (!digit && ch != ';') break;
+    if (length == kMaxParamBytes) continue;
+    paramBytes_[length++] = ch;
+    if (!digit) {
+      ++separators;
+    } else if (separators < kMaxParams) {
+      int& value = paramValues_[separators];
+      value = std::min(kMaxParamValue, value * 10 + (ch - '0'));
+      paramGiven_[separators] = true;
+    }
+  }
+  paramLength_ = length;
+  paramSeparators_ = separators;
+  if (at == bytes.size()) return at;
+  CollectCsiByte(static_cast<unsigned char>(bytes[at]));
+  return at + 1;
 }
 
 void LocalScreen::CollectEscapeByte(unsigned char ch) {

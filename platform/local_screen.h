@@ -79,6 +79,11 @@ class LocalScreen {
 
  private:
   void Print(unsigned char ch);
+  // Print the printable bytes from `at` on; returns where they end.
+  size_t PrintRun(std::string_view bytes, size_t at);
+  // Takes the bytes of a sequence from `at` on, up to its end or the
+  // end of `bytes`; returns where it stopped.
+  size_t CollectCsiRun(std::string_view bytes, size_t at);
   void LineFeed();
   void ScrollUp();
   void ExecuteCsi(char final);
