@@ -166,6 +166,10 @@ MarkedText WithCodesInterpreted(MarkedText coloured, Sequence&& sequence) {
   }
 }
 
+bool HasCodeCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return CodeColour(c).has_value(); });
+}
+
 // 1 upper-cases the text, -1 lower-cases it, anything else leaves it.
 void ApplyCase(std::string& text, int caseMode) {
   if (caseMode != 1 && caseMode != -1) return;
@@ -211,8 +215,7 @@ std::string DoorSession::ColouredText(std::string_view text, int fg, int bg, boo
 }
 
 std::string Door::ShownText(std::string_view text) {
-  if (std::none_of(text.begin(), text.end(), [](char c) { return CodeColour(c).has_value(); }))
-    return std::string(text);
+  if (!HasCodeCharacter(text)) return std::string(text);
   MarkedText marked;
   marked.AppendText(text);
   return WithCodesInterpreted(std::move(marked),
@@ -224,12 +227,20 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
                             int col, int newline, int centre, int caseMode, int codes) {
   if (row != 0) cursorRow = static_cast<int16_t>(std::clamp(row, -32768, 32767));
   if (col != 0) cursorCol = static_cast<int16_t>(std::clamp(col, -32768, 32767));
-  std::string cased(text);
-  ApplyCase(cased, caseMode);
+  std::string cased;
+  if (caseMode == 1 || caseMode == -1) {
+    cased.assign(text);
+    ApplyCase(cased, caseMode);
+    text = cased;
+  }
 
-  std::string plain;
+  // Text without a code character shows as it is, behind one colour
+  // sequence: only text with codes is taken apart.
+  const bool interpret = codes != 0 && !suppressCodes && HasCodeCharacter(text);
+  std::string plainWithCodes;
   const std::string coloured =
-      ColouredText(cased, fg, bg, blink != 0, codes != 0 && !suppressCodes, plain);
+      interpret ? ColouredText(text, fg, bg, blink != 0, true, plainWithCodes) : std::string();
+  const std::string_view plain = interpret ? std::string_view(plainWithCodes) : text;
 
   cursorRow = static_cast<int16_t>(std::clamp<int>(cursorRow, 1, kTextRows));
   cursorCol = static_cast<int16_t>(std::clamp<int>(cursorCol, 1, kScreenCols));
@@ -240,8 +251,21 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
 
   std::string out;
   if (user.ansiOn) {
-    out = "\x1b[" + std::to_string(cursorRow) + ";" + std::to_string(cursorCol) + "f";
-    out += user.colorOn ? coloured : plain;
+    constexpr size_t kPlaceAndColours = 32;
+    out.reserve(kPlaceAndColours + (interpret ? coloured.size() : plain.size()));
+    out += "\x1b[";
+    out += std::to_string(cursorRow);
+    out += ';';
+    out += std::to_string(cursorCol);
+    out += 'f';
+    if (!user.colorOn) {
+      out += plain;
+    } else if (interpret) {
+      out += coloured;
+    } else {
+      out += ColourSequence(fg, bg, blink != 0);
+      out += plain;
+    }
     out += kReset;
   } else {
     out = plain;

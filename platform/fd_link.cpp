@@ -55,7 +55,10 @@ void FdLink::SerialSend(std::string_view bytes) {
 }
 
 void FdLink::Queue(std::string_view bytes) {
-  if (!bytes.empty()) QueueRaw(EncodeOutput(bytes));
+  if (bytes.empty() || closed_ || carrierLost_) return;
+  // Encoded straight into the queue: no copy of each piece on the way.
+  EncodeOutput(bytes, outbox_);
+  if (outbox_.size() >= kOutboxLimit) Flush();
 }
 
 void FdLink::QueueRaw(std::string_view bytes) {

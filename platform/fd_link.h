@@ -64,8 +64,8 @@ class FdLink : public CallerLink {
   virtual ssize_t WriteRaw(const char* bytes, size_t size);
   // Turns received bytes into input (the socket link strips telnet here).
   virtual void Absorb(std::string_view received) { AppendInput(received); }
-  // Turns the door's output into bytes for the line.
-  virtual std::string EncodeOutput(std::string_view bytes) { return std::string(bytes); }
+  // Appends the door's output to `out` as bytes for the line.
+  virtual void EncodeOutput(std::string_view bytes, std::string& out) { out.append(bytes); }
   // True when the line itself says the caller is gone (a modem's DCD).
   virtual bool LineDropped() { return false; }
 

@@ -29,8 +29,8 @@ void SocketLink::Absorb(std::string_view received) {
   if (!replies.empty()) QueueRaw(replies);
 }
 
-std::string SocketLink::EncodeOutput(std::string_view bytes) {
-  return TelnetFilter::EscapeOutput(bytes);
+void SocketLink::EncodeOutput(std::string_view bytes, std::string& out) {
+  TelnetFilter::AppendEscaped(bytes, out);
 }
 
 }  // namespace soe

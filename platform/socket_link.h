@@ -20,7 +20,7 @@ class SocketLink : public FdLink {
   ssize_t ReadRaw(char* buffer, size_t size) override;
   ssize_t WriteRaw(const char* bytes, size_t size) override;
   void Absorb(std::string_view received) override;
-  std::string EncodeOutput(std::string_view bytes) override;
+  void EncodeOutput(std::string_view bytes, std::string& out) override;
 
   TelnetFilter telnet_;
 };

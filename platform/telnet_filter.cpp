@@ -30,20 +30,21 @@ void TelnetFilter::Feed(std::string_view received, std::string& data, std::strin
 }
 
 std::string TelnetFilter::EscapeOutput(std::string_view bytes) {
+  std::string out;
+  AppendEscaped(bytes, out);
+  return out;
+}
+
+void TelnetFilter::AppendEscaped(std::string_view bytes, std::string& out) {
   // Most output holds no IAC at all: copied whole, not byte by byte.
   const char iac = static_cast<char>(kIac);
-  size_t at = bytes.find(iac);
-  if (at == std::string_view::npos) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + 16);
   size_t from = 0;
-  for (; at != std::string_view::npos; at = bytes.find(iac, at + 1)) {
+  for (size_t at = bytes.find(iac); at != std::string_view::npos; at = bytes.find(iac, at + 1)) {
     out.append(bytes.substr(from, at + 1 - from));
     out += iac;
     from = at + 1;
   }
   out.append(bytes.substr(from));
-  return out;
 }
 
 void TelnetFilter::FeedByte(unsigned char byte, std::string& data, std::string& replies) {

@@ -37,6 +37,8 @@ class TelnetFilter {
 
   // The door's output with every 0xFF doubled.
   static std::string EscapeOutput(std::string_view bytes);
+  // The same, appended to `out`.
+  static void AppendEscaped(std::string_view bytes, std::string& out);
 
  private:
   enum class State { kData, kAfterCr, kIac, kOption, kSub, kSubIac };
