@@ -57,17 +57,23 @@ int main() {
   const auto playAs = [&game](int n) {
     if (!game.FindPlayer("USER " + std::to_string(n))) std::abort();
   };
-  // Each save carries a change (a save that changes nothing writes nothing).
+  // Each save carries a change (a save that changes nothing writes nothing):
+  // before each, the file's copy of the caller's record is made to differ.
   int32_t gold = 1000;
-  const auto save = [&game, &gold] {
-    game.currentPlayer().Gold = ++gold;
-    game.SaveCurrentPlayer();
+  const auto save = [&game] { game.SaveCurrentPlayer(); };
+  const auto changeElsewhere = [&game, &gold] {
+    soe::PlayerRecord other = game.currentPlayer();
+    other.Gold = ++gold;
+    soe::PlayerFile file = game.OpenPlayerFile();
+    file.Write(game.currentRecordNumber(), other);
+    file.Close();
   };
   playAs(500);
-  Report("save_menu_record", "Main menu save of an ordinary record", soe::bench::Fastest(save));
+  Report("save_menu_record", "Main menu save of an ordinary record",
+         soe::bench::Fastest(save, changeElsewhere));
   playAs(32);
   Report("save_menu_straddling", "Main menu save of a record across two pages",
-         soe::bench::Fastest(save));
+         soe::bench::Fastest(save, changeElsewhere));
 
   // Player 100 kills player 700, who is alive again before every run.
   soe::FightState fight;

@@ -59,7 +59,7 @@ NextStep Game::VisitArena() {
     record.ArenaFights = CheckedSub<int16_t>(record.ArenaFights, 1);
     BlankRow(*this, At{7, 24}, 40);
     // A win has stored the record and paused; a forfeit goes on at once.
-    RunFight(*this, fight);
+    RunFight(*this, record, fight);
   }
 }
 

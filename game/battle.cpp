@@ -59,7 +59,8 @@ SearchResult OfferCandidates(Game& game, const std::vector<PlayerRecord>& snapsh
   return result;
 }
 
-NextStep FightChosen(Game& game, const PlayerRecord& opponent, int recordNumber) {
+NextStep FightChosen(Game& game, PlayerRecord& player, const PlayerRecord& opponent,
+                     int recordNumber) {
   FightState fight;
   fight.fightKind = FightKind::kKnightBattle;
   fight.opponentHealth = opponent.Health;
@@ -70,11 +71,10 @@ NextStep FightChosen(Game& game, const PlayerRecord& opponent, int recordNumber)
   fight.opponentPlayerNumber = opponent.PlayerNumber;
 
   game.ReloadCurrentPlayer();
-  PlayerRecord& player = game.currentPlayer();
   fight.hitThreshold = CheckedAdd<int32_t>(player.Experience, fight.thresholdBonus);
   player.KnightBattles = CheckedSub<int16_t>(player.KnightBattles, 1);
   ShowLineAt(game, At{kRow, kColumn}, "Your opponent is }" + fight.opponentName + "}");
-  RunFight(game, fight);
+  RunFight(game, player, fight);
   return NextStep::kBackToMainMenu;
 }
 
@@ -113,7 +113,8 @@ NextStep Game::RunBattle() {
   if (!search.chosen)
     return EndSearch(*this, search.found ? "No one else }found} by that }Name}!"
                                          : "No one }found} by that }Name}!");
-  return FightChosen(*this, snapshot[static_cast<size_t>(*search.chosen)], *search.chosen + 1);
+  return FightChosen(*this, record, snapshot[static_cast<size_t>(*search.chosen)],
+                     *search.chosen + 1);
 }
 
 }  // namespace soe

@@ -49,12 +49,13 @@ std::optional<PlayerRecord> ReadSameOpponent(const Game& game, const PlayerFile&
 // at any point leaves both records and the note as they were or all three
 // changed. `change` returns the note and may change the player (the
 // winner's gain). A winner's sum that overflows ends the game before
-// anything is written. Leaves the player in the buffer with `Online` "Y".
-// When the opponent was gone, `alone` changes the player, who alone is
-// stored then.
+// anything is written. Leaves the player in `buffer`, the game's record
+// buffer, with `Online` "Y". When the opponent was gone, `alone` changes
+// the player, who alone is stored then.
 template <typename Change, typename Alone>
-void UpdateOpponent(Game& game, const FightState& fight, Change change, Alone alone) {
-  PlayerRecord player = game.currentPlayer();
+void UpdateOpponent(Game& game, PlayerRecord& buffer, const FightState& fight, Change change,
+                    Alone alone) {
+  PlayerRecord player = buffer;
   PlayerFile file = game.OpenPlayerFileForCaller();
   ChangeSet changes;
   if (std::optional<PlayerRecord> same = ReadSameOpponent(game, file, fight)) {
@@ -70,7 +71,7 @@ void UpdateOpponent(Game& game, const FightState& fight, Change change, Alone al
   }
   player.Online = 'Y';
   changes.WriteRecord(game.currentRecordNumber(), player.Encode());
-  game.currentPlayer() = player;
+  buffer = player;
   file.Commit(changes);
   file.Close();
 }
@@ -95,13 +96,13 @@ std::array<std::string, 8> VictimNote(const std::string& attackerAlias, int atta
 }
 
 void DefenderUpdate(Game& game, FightState& fight) {
-  PlayerRecord& loser = game.currentPlayer();
+  PlayerRecord& loser = game.record;
   loser.Health = 0;
   loser.Dead = 'Y';
   const std::string alias = loser.Alias;
   const int number = loser.PlayerNumber;
   UpdateOpponent(
-      game, fight,
+      game, loser, fight,
       [&](PlayerRecord& opponent, PlayerRecord&) {
         opponent.Gold = CheckedAdd<int32_t>(opponent.Gold, fight.takenGold);
         opponent.Experience = CheckedAdd<int32_t>(opponent.Experience, fight.takenExperience);
@@ -120,11 +121,11 @@ void DefenderUpdate(Game& game, FightState& fight) {
 void VictimUpdate(Game& game, FightState& fight) {
   fight.takenGold = 0;
   fight.takenExperience = 0;
-  const std::string alias = game.currentPlayer().Alias;
-  const int number = game.currentPlayer().PlayerNumber;
+  const std::string alias = game.record.Alias;
+  const int number = game.record.PlayerNumber;
   // The winner's gain is stored in the same change as the victim's loss.
   UpdateOpponent(
-      game, fight,
+      game, game.record, fight,
       [&](PlayerRecord& opponent, PlayerRecord& player) {
         fight.takenGold = GoldTakenFrom(opponent.Gold);
         fight.takenExperience = ExperienceTakenFrom(opponent.Experience);

@@ -34,6 +34,69 @@ void Show(Game& game, int row, const std::string& text) {
   ShowLineAt(game, At{row, kTextColumn}, text);
 }
 
+RoundEnd PlayRound(Game& game, PlayerRecord& player, FightState& fight) {
+  const RoundReport report = ResolveRound(fight, player, game.door.random());
+  Show(game, 8, report.row8);
+  Show(game, 10, report.row10);
+  return report.end;
+}
+
+// The health line and the fight menu; true when the player attacks again.
+bool ShowFightStatus(Game& game, const PlayerRecord& player, const FightState& fight) {
+  BlankHealthRow(game, fight);
+  Show(game, 12,
+       "}" + player.Alias + "}' Health: }" + std::to_string(player.Health) + "}    }" +
+           fight.opponentName + "}'s Health: }" + std::to_string(fight.opponentHealth) + "}");
+  Show(game, 14, "(}A})ttack }" + fight.opponentName + "}");
+  Show(game, 15, "(}F})orefit Match");
+  Show(game, 17, "Your Choice(}A},}F})[}A}]:");
+  game.door.FlushInput();
+  const std::string answer = AsciiUpper(game.AskKey(At{17, 26}));
+  return answer.empty() || answer == "A";
+}
+
+[[noreturn]] void PlayerKilled(Game& game, PlayerRecord& player, FightState& fight) {
+  BlankOutcomeRows(game, fight);
+  fight.takenGold = GoldTakenFrom(player.Gold);
+  fight.takenExperience = ExperienceTakenFrom(player.Experience);
+  player.Gold -= fight.takenGold;
+  player.Experience -= fight.takenExperience;
+  if (fight.fightKind == FightKind::kKnightBattle) DefenderUpdate(game, fight);
+
+  Show(game, 12, "^This is it^...");
+  Show(game, 14, "You have been ^Killed^ by }" + fight.opponentName + "}");
+  Show(game, 15,
+       "You lost }" + Thousands(fight.takenGold) + "} gold and }" +
+           Thousands(fight.takenExperience) + "} experience!");
+  Show(game, 17, "You will be able to }continue} tomorrow");
+
+  player.Health = 0;
+  game.door.Delay(2);
+  player.Dead = 'Y';
+  // Stored before the pause, so a caller who lets the pause time out or
+  // hangs up does not keep life and gold.
+  game.SaveCurrentPlayer();
+  game.door.FlushInput();
+  game.AnyKeyPause();
+  game.QuitGame();
+}
+
+void OpponentKilled(Game& game, PlayerRecord& player, FightState& fight) {
+  BlankOutcomeRows(game, fight);
+  if (fight.fightKind == FightKind::kKnightBattle) {
+    VictimUpdate(game, fight);
+  } else {
+    player.Experience = CheckedAdd<int32_t>(player.Experience, fight.rewardExperience);
+    player.Gold = CheckedAdd<int32_t>(player.Gold, fight.rewardGold);
+  }
+  Show(game, 12,
+       "You have ^Killed^ }" + fight.opponentName + "}.  You gain }" +
+           Thousands(fight.rewardExperience) + "} experience");
+  Show(game, 14, "You also are awarded }" + Thousands(fight.rewardGold) + "} gold");
+  game.SaveCurrentPlayer();
+  game.AnyKeyPause();
+}
+
 }  // namespace
 
 RoundReport ResolveRound(FightState& fight, PlayerRecord& player, RandomSource& random) {
@@ -72,86 +135,21 @@ RoundReport ResolveRound(FightState& fight, PlayerRecord& player, RandomSource& 
   return report;
 }
 
-FightOutcome RunFight(Game& game, FightState& fight) {
+FightOutcome RunFight(Game& game, PlayerRecord& player, FightState& fight) {
   for (;;) {
-    switch (PlayRound(game, fight)) {
+    switch (PlayRound(game, player, fight)) {
       case RoundEnd::kPlayerFell:
-        PlayerKilled(game, fight);
+        PlayerKilled(game, player, fight);
       case RoundEnd::kOpponentFell:
-        OpponentKilled(game, fight);
+        OpponentKilled(game, player, fight);
         return FightOutcome::kOpponentKilled;
       case RoundEnd::kFightGoesOn:
-        if (!ShowFightStatus(game, fight)) return FightOutcome::kForfeited;
+        if (!ShowFightStatus(game, player, fight)) return FightOutcome::kForfeited;
         BlankFightRow(game, 8);
         BlankFightRow(game, 10);
         break;
     }
   }
-}
-
-RoundEnd PlayRound(Game& game, FightState& fight) {
-  const RoundReport report = ResolveRound(fight, game.currentPlayer(), game.door.random());
-  Show(game, 8, report.row8);
-  Show(game, 10, report.row10);
-  return report.end;
-}
-
-bool ShowFightStatus(Game& game, const FightState& fight) {
-  BlankHealthRow(game, fight);
-  const PlayerRecord& player = game.currentPlayer();
-  Show(game, 12,
-       "}" + player.Alias + "}' Health: }" + std::to_string(player.Health) + "}    }" +
-           fight.opponentName + "}'s Health: }" + std::to_string(fight.opponentHealth) + "}");
-  Show(game, 14, "(}A})ttack }" + fight.opponentName + "}");
-  Show(game, 15, "(}F})orefit Match");
-  Show(game, 17, "Your Choice(}A},}F})[}A}]:");
-  game.door.FlushInput();
-  const std::string answer = AsciiUpper(game.AskKey(At{17, 26}));
-  return answer.empty() || answer == "A";
-}
-
-void PlayerKilled(Game& game, FightState& fight) {
-  PlayerRecord& player = game.currentPlayer();
-  BlankOutcomeRows(game, fight);
-  fight.takenGold = GoldTakenFrom(player.Gold);
-  fight.takenExperience = ExperienceTakenFrom(player.Experience);
-  player.Gold -= fight.takenGold;
-  player.Experience -= fight.takenExperience;
-  if (fight.fightKind == FightKind::kKnightBattle) DefenderUpdate(game, fight);
-
-  Show(game, 12, "^This is it^...");
-  Show(game, 14, "You have been ^Killed^ by }" + fight.opponentName + "}");
-  Show(game, 15,
-       "You lost }" + Thousands(fight.takenGold) + "} gold and }" +
-           Thousands(fight.takenExperience) + "} experience!");
-  Show(game, 17, "You will be able to }continue} tomorrow");
-
-  player.Health = 0;
-  game.door.Delay(2);
-  player.Dead = 'Y';
-  // Stored before the pause, so a caller who lets the pause time out or
-  // hangs up does not keep life and gold.
-  game.SaveCurrentPlayer();
-  game.door.FlushInput();
-  game.AnyKeyPause();
-  game.QuitGame();
-}
-
-void OpponentKilled(Game& game, FightState& fight) {
-  BlankOutcomeRows(game, fight);
-  if (fight.fightKind == FightKind::kKnightBattle) {
-    VictimUpdate(game, fight);
-  } else {
-    PlayerRecord& player = game.currentPlayer();
-    player.Experience = CheckedAdd<int32_t>(player.Experience, fight.rewardExperience);
-    player.Gold = CheckedAdd<int32_t>(player.Gold, fight.rewardGold);
-  }
-  Show(game, 12,
-       "You have ^Killed^ }" + fight.opponentName + "}.  You gain }" +
-           Thousands(fight.rewardExperience) + "} experience");
-  Show(game, 14, "You also are awarded }" + Thousands(fight.rewardGold) + "} gold");
-  game.SaveCurrentPlayer();
-  game.AnyKeyPause();
 }
 
 }  // namespace soe

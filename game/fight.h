@@ -52,13 +52,10 @@ RoundReport ResolveRound(FightState& fight, PlayerRecord& player, RandomSource& 
 
 enum class FightOutcome { kOpponentKilled, kForfeited };
 
-// Plays rounds until an outcome. A killed player leaves the game through
-// PlayerKilled and QuitGame, so this returns only a win or a forfeit.
-FightOutcome RunFight(Game& game, FightState& fight);
-RoundEnd PlayRound(Game& game, FightState& fight);
-// The health line and the fight menu; true when the player attacks again.
-bool ShowFightStatus(Game& game, const FightState& fight);
-[[noreturn]] void PlayerKilled(Game& game, FightState& fight);
-void OpponentKilled(Game& game, FightState& fight);
+// Plays rounds until an outcome; `player` is the game's record buffer, the
+// caller's character, handed over by the activity that runs the fight. A
+// killed player leaves the game through QuitGame, with the record stored,
+// so this returns only a win or a forfeit.
+FightOutcome RunFight(Game& game, PlayerRecord& player, FightState& fight);
 
 }  // namespace soe

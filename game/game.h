@@ -28,6 +28,8 @@
 
 namespace soe {
 
+struct FightState;
+
 enum class FightKind { kKnightBattle, kArenaFight };
 
 // What an activity leads to: back to the main menu (through the dead check
@@ -126,10 +128,10 @@ class Game {
   NextStep VisitWeaponShop();
 
   // --- the caller's character ---------------------------------------------------------
-  // The record buffer: the caller's character as the visit holds it. The
-  // activities change it; SaveCurrentPlayer stores it.
+  // The record buffer: the caller's character as the visit holds it.
+  // SaveCurrentPlayer stores it; an activity that changes it is handed it
+  // by the member that runs the activity.
   const PlayerRecord& currentPlayer() const { return record; }
-  PlayerRecord& currentPlayer() { return record; }
   // Where the log-in found or made it in player.dat; 0 before.
   int16_t currentRecordNumber() const { return CurrentRecord; }
 
@@ -142,6 +144,10 @@ class Game {
  private:
   PlayerRecord record;  // the record buffer
   int16_t CurrentRecord = 0;
+  // The two ends of a knight battle store the caller's record in one
+  // change with the opponent's (game/battle_updates.h).
+  friend void DefenderUpdate(Game& game, FightState& fight);
+  friend void VictimUpdate(Game& game, FightState& fight);
   PresenceLock presence_;
   int16_t presenceNumber_ = 0;       // whose presence file presence_ holds
   bool notedOversizedFile_ = false;  // sagas.err told of an oversized file

@@ -16,8 +16,7 @@ constexpr int kColumn = 5;
 
 void Say(Game& game, int row, const std::string& text) { ShowLineAt(game, At{row, kColumn}, text); }
 
-void OfferHealing(Game& game) {
-  PlayerRecord& player = game.currentPlayer();
+void OfferHealing(Game& game, PlayerRecord& player) {
   const char answer = AskKeyUntil("YN", 'Y', [&] {
     Say(game, 12, "I see you need }healing}...Do you wish to }pay} to be }healed}? (}Y}/}n})");
     return game.AskKey(At{12, 68});
@@ -34,8 +33,7 @@ void OfferHealing(Game& game) {
   Say(game, 14, "}" + std::to_string(healed) + "} Health Points are healed.  You feel better");
 }
 
-void TestLevel(Game& game, int row) {
-  PlayerRecord& player = game.currentPlayer();
+void TestLevel(Game& game, PlayerRecord& player, int row) {
   const int32_t needed = ExperienceToAdvance(player.Level);
   if (player.Experience < needed) {
     Say(game, row,
@@ -62,8 +60,8 @@ NextStep Game::VisitMaster() {
   ShowScreen("master.ans");
   ShowLineAt(*this, At{5, 36}, TrimTrailingBlanks(record.Alias) + "...");
   const int wound = 100 - record.Health;
-  if (wound > 0 && record.Gold > kHealingPricePerPoint) OfferHealing(*this);
-  TestLevel(*this, wound > 0 ? 16 : 12);
+  if (wound > 0 && record.Gold > kHealingPricePerPoint) OfferHealing(*this, record);
+  TestLevel(*this, record, wound > 0 ? 16 : 12);
   AnyKeyPause();
   if (record.Level != kWinningLevel) return NextStep::kBackToMainMenu;
 

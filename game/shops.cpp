@@ -42,8 +42,7 @@ int AskGrade(Game& game, const Shop& shop) {
   }
 }
 
-NextStep VisitShop(Game& game, const Shop& shop) {
-  PlayerRecord& player = game.currentPlayer();
+NextStep VisitShop(Game& game, PlayerRecord& player, const Shop& shop) {
   game.ShowScreen(shop.screen);
   ShowLineAt(game, At{5, shop.nameColumn}, TrimTrailingBlanks(player.*shop.name));
   ShowLineAt(game, At{6, 38}, Thousands(player.Gold));
@@ -78,8 +77,8 @@ NextStep VisitShop(Game& game, const Shop& shop) {
 
 }  // namespace
 
-NextStep Game::VisitArmorShop() { return VisitShop(*this, kArmorShop); }
+NextStep Game::VisitArmorShop() { return VisitShop(*this, record, kArmorShop); }
 
-NextStep Game::VisitWeaponShop() { return VisitShop(*this, kWeaponShop); }
+NextStep Game::VisitWeaponShop() { return VisitShop(*this, record, kWeaponShop); }
 
 }  // namespace soe

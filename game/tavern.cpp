@@ -25,7 +25,8 @@ constexpr DrawGame kDice{6, "die", "The first }die} is }"};
 // value is drawn, so hanging up at the question does not buy a fresh try;
 // it is stored at once, so neither does letting the question time out
 // (an exit the game does not see) after an unpromising first value.
-void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t prize) {
+void PlayHigherOrLower(Game& game, PlayerRecord& player, const DrawGame& kind, char& played,
+                       int32_t prize) {
   const int first = FreshDraw(game, kind.n);
   played = 'Y';
   game.SaveCurrentPlayer();
@@ -41,7 +42,6 @@ void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t p
   });
   Say(game, 14, "The }next} " + thing + " is }" + std::to_string(second) + "}");
   if ((guess == 'H' && second > first) || (guess == 'L' && second < first)) {
-    PlayerRecord& player = game.currentPlayer();
     player.Gold = CheckedAdd<int32_t>(player.Gold, prize);
     Say(game, 16, "You have }won}!  You have been granted }" + Thousands(prize) + "} Gold!");
   } else {
@@ -50,16 +50,15 @@ void PlayHigherOrLower(Game& game, const DrawGame& kind, char& played, int32_t p
   game.AnyKeyPause();
 }
 
-void TakeDrink(Game& game, int32_t prize) {
+void TakeDrink(Game& game, PlayerRecord& player, int32_t prize) {
   const int k = FreshDraw(game, 100);
-  game.currentPlayer().HadDrink = 'Y';
+  player.HadDrink = 'Y';
   game.SaveCurrentPlayer();  // as for the games: a timed-out pause buys no second drink
   Say(game, 10, "You get handed a }strange} looking concoction and }drink} it quickly...");
   game.door.Delay(1);
   if (k < 30) {
     Say(game, 12, "The }drink} does not sit well...You gain }nothing} this time...");
   } else {
-    PlayerRecord& player = game.currentPlayer();
     player.Experience = CheckedAdd<int32_t>(player.Experience, prize);
     Say(game, 12,
         "The }drink} went went down well...You gain }" + Thousands(prize) + "} Experience!");
@@ -85,19 +84,19 @@ NextStep Game::VisitTavern() {
         if (record.PlayedHiLo == 'Y')
           AlreadyDone(*this, "Sorry...You have }already} played }Hi/Lo} once today");
         else
-          PlayHigherOrLower(*this, kHiLo, record.PlayedHiLo, prize);
+          PlayHigherOrLower(*this, record, kHiLo, record.PlayedHiLo, prize);
         break;
       case 'D':
         if (record.PlayedDice == 'Y')
           AlreadyDone(*this, "Sorry...You have }already} played the }Dice Game} once today");
         else
-          PlayHigherOrLower(*this, kDice, record.PlayedDice, prize);
+          PlayHigherOrLower(*this, record, kDice, record.PlayedDice, prize);
         break;
       case 'O':
         if (record.HadDrink == 'Y')
           AlreadyDone(*this, "Sorry...You have }already} had a }Drink} once today");
         else
-          TakeDrink(*this, prize);
+          TakeDrink(*this, record, prize);
         break;
       default:
         return NextStep::kBackToMainMenu;
