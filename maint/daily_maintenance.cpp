@@ -58,18 +58,22 @@ namespace {
 
 // What the last pass left: its date and the checksum of the player file it
 // wrote.
-std::string PassMark(const std::string& date, std::span<const uint8_t> playerFile) {
+std::string PassMark(const std::string& date, uint32_t playerFileChecksum) {
   char checksum[9];
-  std::snprintf(checksum, sizeof checksum, "%08X", ChecksumOf(playerFile));
+  std::snprintf(checksum, sizeof checksum, "%08X", playerFileChecksum);
   return date + " " + checksum + "\r\n";
 }
 
-bool PassAlreadyRan(const fs::path& gameDir, const std::string& mark) {
+// The player file is summed only when the mark is tonight's: on the first
+// pass of a night the date alone tells.
+bool PassAlreadyRan(const fs::path& gameDir, const std::string& date,
+                    std::span<const uint8_t> playerFile) {
   std::error_code ec;
   const fs::path path = gameDir / kPassMarkFileName;
   if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  return std::string(bytes.begin(), bytes.end()) == mark;
+  const std::string mark(bytes.begin(), bytes.end());
+  return mark.starts_with(date + " ") && mark == PassMark(date, ChecksumOf(playerFile));
 }
 
 }  // namespace
@@ -86,8 +90,7 @@ MaintenanceTally RunMaintenancePass(const MaintContext& context, PassRepeat repe
   tally.records = static_cast<int>(count);
   const bool anyoneOnline = AnyoneOnline(records);
   const std::string today = context.clock.Now().Date();
-  if (repeat == PassRepeat::kOncePerNight &&
-      PassAlreadyRan(context.gameDir, PassMark(today, records))) {
+  if (repeat == PassRepeat::kOncePerNight && PassAlreadyRan(context.gameDir, today, records)) {
     tally.alreadyDone = true;
     file.Close();
     return tally;
@@ -126,8 +129,8 @@ MaintenanceTally RunMaintenancePass(const MaintContext& context, PassRepeat repe
   }
   records.resize(kept * kPlayerRecordSize);
 
-  changes.ReplaceFile(kPassMarkFileName, PassMark(today, records));
-  changes.ReplacePlayerFile(std::move(records));
+  const uint32_t checksum = changes.ReplacePlayerFile(std::move(records));
+  changes.ReplaceFile(kPassMarkFileName, PassMark(today, checksum));
   CommitChanges(file, context.gameDir, changes, context.retry, context.clock);
   file.Close();
   return tally;

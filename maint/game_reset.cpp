@@ -46,6 +46,7 @@ void DeleteGameFiles(const fs::path& gameDir) {
   // Each step is synced before the next, so that a power loss cannot
   // bring back an older one after a later one.
   RemoveIfPresent(gameDir / kJournalFileName);
+  RemoveIfPresent(gameDir / kPlayerFileCopyName);
   SyncDirectory(gameDir);
   EmptyMailDirectory(gameDir);
   SyncDirectory(gameDir / kMailDirName);

@@ -226,13 +226,24 @@ std::vector<uint8_t> ReadFrom(int fd, int64_t offset, size_t count, const fs::pa
   return bytes;
 }
 
+// Reads into one buffer sized from the file's length (a full player file
+// is then read without growing and copying the buffer on the way), and
+// on past that length while the file still grows.
 std::vector<uint8_t> ReadToEnd(int fd, const fs::path& path) {
-  std::vector<uint8_t> all;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ThrowErrno(errno, path.string());
+  constexpr size_t kGrowth = 65536;
+  std::vector<uint8_t> all(static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 1);
+  size_t have = 0;
   for (;;) {
-    const std::vector<uint8_t> chunk = ReadFrom(fd, static_cast<int64_t>(all.size()), 65536, path);
-    if (chunk.empty()) return all;
-    all.insert(all.end(), chunk.begin(), chunk.end());
+    const size_t got =
+        ReadInto(fd, static_cast<int64_t>(have), std::span<uint8_t>(all).subspan(have), path);
+    have += got;
+    if (have < all.size()) break;
+    all.resize(all.size() + kGrowth);
   }
+  all.resize(have);
+  return all;
 }
 
 // For file systems without hard links: O_EXCL still creates the file at
@@ -417,6 +428,28 @@ void ReplaceFileContents(const fs::path& path, std::span<const uint8_t> content)
     ThrowErrno(renameErrno, path.string());
   }
   SyncDirectory(DirectoryOf(path));
+}
+
+bool OverwriteFileInPlace(const fs::path& path, std::span<const uint8_t> content) {
+  int fd = OpenRegularFile(path, O_WRONLY);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    ThrowOpenError(errno, path);
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && st.st_nlink != 1) {
+    posix::CloseQuietly(fd);
+    return false;
+  }
+  const auto size = static_cast<off_t>(content.size());
+  ok = ok && posix::PwriteFully(fd, content.data(), content.size(), 0) &&
+       RetryOnInterrupt([&] { return ::ftruncate(fd, size); }) == 0 &&
+       RetryOnInterrupt([&] { return ::fdatasync(fd); }) == 0;
+  const int savedErrno = errno;
+  if (::close(fd) != 0 && ok) ThrowErrno(errno, path.string());
+  if (!ok) ThrowErrno(savedErrno, path.string());
+  return true;
 }
 
 void WriteRecordInPlace(const fs::path& path, int64_t number, std::span<const uint8_t> record,

@@ -91,6 +91,13 @@ class SharedFile {
 // caller that means the file a link names resolves it first.
 void ReplaceFileContents(const std::filesystem::path& path, std::span<const uint8_t> content);
 
+// Writes `content` over the plain file at `path` where it lies, cuts it to
+// that length and syncs it: no new file, no rename. A crash mid-way leaves
+// a torn file, so this is for a change that a journal completes. False,
+// with nothing written, when there is no file there or it has other names
+// (hard links); a link or anything but a plain file is refused (error 75).
+bool OverwriteFileInPlace(const std::filesystem::path& path, std::span<const uint8_t> content);
+
 // The identity of the regular file at `path` (not following a link);
 // nullopt when there is none.
 std::optional<SharedFile::Identity> IdentityAt(const std::filesystem::path& path);

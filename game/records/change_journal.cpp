@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <deque>
 #include <optional>
 #include <set>
 #include <system_error>
 
+#include "game/records/crc32.h"
 #include "game/records/mailbox.h"
 #include "platform/directory_entries.h"
 #include "platform/run_time_error.h"
@@ -22,37 +24,6 @@ constexpr std::string_view kMagic = "SOEJNL1\n";
 // removed mailboxes.
 constexpr size_t kLargestJournal = 64u << 20;
 constexpr size_t kPageSize = 4096;
-
-// CRC-32 by eight bytes at a time (table k advances a byte k places
-// further); the same sum as one byte at a time, several times faster over
-// the whole player file a nightly pass journals.
-using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
-constexpr CrcTables MakeCrcTables() {
-  CrcTables t{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[0][n] = c;
-  }
-  for (uint32_t n = 0; n < 256; ++n)
-    for (size_t k = 1; k < 8; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
-  return t;
-}
-constexpr CrcTables kCrc = MakeCrcTables();
-
-uint32_t Crc32(std::span<const uint8_t> bytes) {
-  uint32_t c = 0xFFFFFFFFu;
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    const uint32_t lo = c ^ (bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
-                             static_cast<uint32_t>(bytes[i + 3]) << 24);
-    c = kCrc[7][lo & 0xFF] ^ kCrc[6][(lo >> 8) & 0xFF] ^ kCrc[5][(lo >> 16) & 0xFF] ^
-        kCrc[4][lo >> 24] ^ kCrc[3][bytes[i + 4]] ^ kCrc[2][bytes[i + 5]] ^ kCrc[1][bytes[i + 6]] ^
-        kCrc[0][bytes[i + 7]];
-  }
-  for (; i < bytes.size(); ++i) c = kCrc[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 // Little-endian fields, written and read byte by byte.
 class Writer {
@@ -135,10 +106,22 @@ SharedFile OpenLocked(const fs::path& path, const ShareRetry& retry, Clock& cloc
 
 int64_t RecordOffset(int number) { return static_cast<int64_t>(number - 1) * kPlayerRecordSize; }
 
+// The entries of a change in their order, by reference: a whole player
+// file in a change is neither copied nor moved on its way to the disk.
+using EntryList = std::vector<const ChangeSet::Entry*>;
+
+EntryList ListOf(const std::vector<ChangeSet::Entry>& entries) {
+  EntryList list;
+  list.reserve(entries.size());
+  for (const auto& e : entries) list.push_back(&e);
+  return list;
+}
+
 // Applies the player-file entries to the open "player.dat".
-bool ApplyToPlayerFile(SharedFile& playerFile, const std::vector<ChangeSet::Entry>& entries) {
+bool ApplyToPlayerFile(SharedFile& playerFile, const EntryList& entries) {
   bool wrote = false;
-  for (const auto& e : entries) {
+  for (const ChangeSet::Entry* entry : entries) {
+    const ChangeSet::Entry& e = *entry;
     if (e.kind == Kind::kPlayerFile) {
       playerFile.WriteAt(0, e.bytes);
       playerFile.Truncate(static_cast<int64_t>(e.bytes.size()));
@@ -205,12 +188,14 @@ struct Applied {
   std::set<fs::path> directories;     // to sync
 };
 
-void ApplyFileEntries(const fs::path& gameDir, const std::vector<ChangeSet::Entry>& entries,
-                      Applied& applied) {
-  for (const auto& e : entries) {
+void ApplyFileEntries(const fs::path& gameDir, const EntryList& entries, Applied& applied) {
+  for (const ChangeSet::Entry* entry : entries) {
+    const ChangeSet::Entry& e = *entry;
     const fs::path path = gameDir / e.file;
     if (e.kind == Kind::kReplace) {
-      ReplaceFileContents(path, e.bytes);
+      // A file that is there is written where it lies: the journal stays
+      // until it is synced and completes a torn one.
+      if (!OverwriteFileInPlace(path, e.bytes)) ReplaceFileContents(path, e.bytes);
     } else if (e.kind == Kind::kRemove) {
       std::error_code ec;
       fs::remove(path, ec);
@@ -239,6 +224,56 @@ SharedFile WriteJournal(const fs::path& gameDir, std::span<const uint8_t> bytes,
   return journal;
 }
 
+// Writes the whole new player file of `e` into "player.new", over the
+// last one in place, and syncs it; the entry the journal holds for it
+// comes back.
+ChangeSet::Entry WritePlayerFileCopy(const fs::path& gameDir, const ChangeSet::Entry& e,
+                                     const ShareRetry& retry, Clock& clock) {
+  const fs::path path = gameDir / kPlayerFileCopyName;
+  std::error_code ec;
+  const bool existed = fs::exists(fs::symlink_status(path, ec));
+  SharedFile copy = OpenLocked(path, retry, clock);
+  copy.WriteAt(0, e.bytes);
+  copy.Truncate(static_cast<int64_t>(e.bytes.size()));
+  copy.SyncData();
+  copy.Close();
+  if (!existed) SyncDirectory(gameDir);
+  ChangeSet::Entry named;
+  named.kind = Kind::kPlayerFileCopy;
+  named.length = static_cast<int64_t>(e.bytes.size());
+  named.checksum = e.checksum ? *e.checksum : Crc32(e.bytes);
+  return named;
+}
+
+// The whole new player file that a journal entry names, read back from
+// "player.new". It was synced before the journal was written, so a copy
+// that is missing or differs was changed by someone else: nothing is
+// applied then, and the sysop is told which file it is.
+ChangeSet::Entry ReadPlayerFileCopy(const fs::path& gameDir, const ChangeSet::Entry& named,
+                                    const ShareRetry& retry, Clock& clock) {
+  const fs::path path = gameDir / kPlayerFileCopyName;
+  const auto fail = [&] {
+    return RunTimeError(
+        err::kDeviceIoError, 0,
+        path.string() + ": not the new player file that " + kJournalFileName + " names");
+  };
+  std::optional<SharedFile> copy;
+  try {
+    copy.emplace(SharedFile::Open(path, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
+                                  SharedFile::Create::kNo, retry, clock));
+  } catch (const RunTimeError& e) {
+    if (e.number() == err::kFileNotFound) throw fail();
+    throw;
+  }
+  ChangeSet::Entry whole;
+  whole.kind = Kind::kPlayerFile;
+  whole.bytes = copy->ReadAt(0, static_cast<size_t>(named.length));
+  if (whole.bytes.size() != static_cast<size_t>(named.length) ||
+      Crc32(whole.bytes) != named.checksum)
+    throw fail();
+  return whole;
+}
+
 void ClearJournal(SharedFile& journal) {
   journal.Truncate(0);
   journal.SyncData();
@@ -247,20 +282,25 @@ void ClearJournal(SharedFile& journal) {
 
 // Messages for one mailbox become one append: a second descriptor of a
 // file this process holds locked would be refused by its own lock (and on
-// NFS, closing it would drop the lock).
-std::vector<ChangeSet::Entry> MergeAppends(const std::vector<ChangeSet::Entry>& entries) {
-  std::vector<ChangeSet::Entry> merged;
+// NFS, closing it would drop the lock). The merged appends are copies,
+// kept in `appends`, which the commit completes with each mailbox's
+// length; every other entry is listed as it is.
+EntryList MergeAppends(const std::vector<ChangeSet::Entry>& entries,
+                       std::deque<ChangeSet::Entry>& appends) {
+  EntryList merged;
   for (const auto& e : entries) {
-    if (e.kind == Kind::kAppend) {
-      const auto same = std::find_if(merged.begin(), merged.end(), [&](const auto& m) {
-        return m.kind == Kind::kAppend && m.file == e.file;
-      });
-      if (same != merged.end()) {
-        same->bytes.insert(same->bytes.end(), e.bytes.begin(), e.bytes.end());
-        continue;
-      }
+    if (e.kind != Kind::kAppend) {
+      merged.push_back(&e);
+      continue;
     }
-    merged.push_back(e);
+    const auto same = std::find_if(appends.begin(), appends.end(),
+                                   [&](const auto& m) { return m.file == e.file; });
+    if (same != appends.end()) {
+      same->bytes.insert(same->bytes.end(), e.bytes.begin(), e.bytes.end());
+      continue;
+    }
+    appends.push_back(e);
+    merged.push_back(&appends.back());
   }
   return merged;
 }
@@ -275,11 +315,14 @@ void ChangeSet::WriteRecord(int number, const PlayerRecordBytes& bytes) {
   entries_.push_back(std::move(e));
 }
 
-void ChangeSet::ReplacePlayerFile(std::vector<uint8_t> content) {
+uint32_t ChangeSet::ReplacePlayerFile(std::vector<uint8_t> content) {
   Entry e;
   e.kind = Kind::kPlayerFile;
   e.bytes = std::move(content);
+  const uint32_t checksum = Crc32(e.bytes);
+  e.checksum = checksum;
   entries_.push_back(std::move(e));
+  return checksum;
 }
 
 void ChangeSet::AppendToMailbox(fs::path mailbox, std::string text) {
@@ -306,25 +349,25 @@ void ChangeSet::RemoveFile(fs::path file) {
 }
 
 namespace {
-std::vector<uint8_t> EncodeEntries(const std::vector<ChangeSet::Entry>& entries);
+std::vector<uint8_t> EncodeEntries(const EntryList& entries);
 }  // namespace
 
 std::vector<uint8_t> EncodeJournal(const ChangeSet& changes) {
-  return EncodeEntries(changes.Entries());
+  return EncodeEntries(ListOf(changes.Entries()));
 }
 
 namespace {
 
-std::vector<uint8_t> EncodeEntries(const std::vector<ChangeSet::Entry>& entries) {
-  // Reserved whole: a nightly pass journals a full player file.
+std::vector<uint8_t> EncodeEntries(const EntryList& entries) {
   size_t size = kMagic.size() + 8;
-  for (const auto& e : entries)
-    size += 1 + 2 + 8 + 8 + 8 + 4 + e.file.native().size() + e.bytes.size();
+  for (const ChangeSet::Entry* e : entries)
+    size += 1 + 2 + 8 + 8 + 8 + 4 + e->file.native().size() + e->bytes.size();
   Writer w;
   w.out.reserve(size);
   w.out.assign(kMagic.begin(), kMagic.end());
   w.Uint(entries.size(), 4);
-  for (const auto& e : entries) {
+  for (const ChangeSet::Entry* entry : entries) {
+    const ChangeSet::Entry& e = *entry;
     w.U8(static_cast<uint8_t>(e.kind));
     switch (e.kind) {
       case Kind::kRecord:
@@ -348,6 +391,10 @@ std::vector<uint8_t> EncodeEntries(const std::vector<ChangeSet::Entry>& entries)
       case Kind::kRemove:
         w.Path(e.file);
         break;
+      case Kind::kPlayerFileCopy:
+        w.Uint(static_cast<uint64_t>(e.length), 8);
+        w.Uint(e.checksum.value_or(0), 4);
+        break;
     }
   }
   w.Uint(Crc32(w.out), 4);
@@ -369,7 +416,7 @@ bool DecodeJournal(std::span<const uint8_t> bytes, ChangeSet& into) {
   std::vector<ChangeSet::Entry> entries;
   for (uint64_t i = 0; i < count; ++i) {
     ChangeSet::Entry e;
-    uint64_t kind = 0, v = 0;
+    uint64_t kind = 0, v = 0, sum = 0;
     if (!r.Uint(kind, 1)) return false;
     e.kind = static_cast<Kind>(kind);
     bool ok = false;
@@ -393,6 +440,11 @@ bool DecodeJournal(std::span<const uint8_t> bytes, ChangeSet& into) {
         break;
       case Kind::kRemove:
         ok = r.Path(e.file) && GameOwnFile(e.file);
+        break;
+      case Kind::kPlayerFileCopy:
+        ok = r.Uint(v, 8) && r.Uint(sum, 4) && v % kPlayerRecordSize == 0 && v <= kLargestJournal;
+        e.length = static_cast<int64_t>(v);
+        e.checksum = static_cast<uint32_t>(sum);
         break;
     }
     if (!ok) return false;
@@ -418,25 +470,34 @@ void CommitChanges(SharedFile& playerFile, const fs::path& gameDir, const Change
       throw RunTimeError(err::kBadFileName, 0, e.file.string());
   // The mailboxes stay locked from the measure of their length to the
   // append, so that no other message slips in between.
-  std::vector<ChangeSet::Entry> entries = MergeAppends(changes.Entries());
-  Applied applied;
-  std::vector<std::pair<size_t, SharedFile>> boxes;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].kind != Kind::kAppend) continue;
-    SharedFile box = OpenLocked(gameDir / entries[i].file, retry, clock);
-    entries[i].lengthBefore = box.Size();
-    entries[i].identity = box.FileIdentity();
-    // A mailbox created now needs its name on the disk as well.
-    if (entries[i].lengthBefore == 0)
-      applied.directories.insert((gameDir / entries[i].file).parent_path());
-    boxes.emplace_back(i, std::move(box));
+  std::deque<ChangeSet::Entry> appends;
+  const EntryList entries = MergeAppends(changes.Entries(), appends);
+  // A whole new player file goes into its copy first, and the journal
+  // names the copy (one such file: a later one of the change stays in it).
+  EntryList journaled = entries;
+  ChangeSet::Entry copy;
+  const auto whole = std::find_if(journaled.begin(), journaled.end(),
+                                  [](const auto* e) { return e->kind == Kind::kPlayerFile; });
+  if (whole != journaled.end()) {
+    copy = WritePlayerFileCopy(gameDir, **whole, retry, clock);
+    *whole = &copy;
   }
-  SharedFile journal = WriteJournal(gameDir, EncodeEntries(entries), retry, clock);
+  Applied applied;
+  std::vector<std::pair<const ChangeSet::Entry*, SharedFile>> boxes;
+  for (ChangeSet::Entry& append : appends) {
+    SharedFile box = OpenLocked(gameDir / append.file, retry, clock);
+    append.lengthBefore = box.Size();
+    append.identity = box.FileIdentity();
+    // A mailbox created now needs its name on the disk as well.
+    if (append.lengthBefore == 0) applied.directories.insert((gameDir / append.file).parent_path());
+    boxes.emplace_back(&append, std::move(box));
+  }
+  SharedFile journal = WriteJournal(gameDir, EncodeEntries(journaled), retry, clock);
   // The records first, synced, then the other files: a mailbox goes only
   // once the record that retires its owner is on the disk.
   if (ApplyToPlayerFile(playerFile, entries)) playerFile.SyncData();
-  for (auto& [i, box] : boxes) {
-    box.Append(entries[i].bytes);
+  for (auto& [append, box] : boxes) {
+    box.Append(append->bytes);
     applied.mailboxes.push_back(std::move(box));
   }
   ApplyFileEntries(gameDir, entries, applied);
@@ -459,11 +520,19 @@ bool RecoverChanges(SharedFile& playerFile, const fs::path& gameDir, const Share
     ClearJournal(journal);
     return false;
   }
+  // Every named copy is read back before anything is applied.
+  EntryList entries = ListOf(changes.Entries());
+  std::deque<ChangeSet::Entry> copies;
+  for (const ChangeSet::Entry*& e : entries) {
+    if (e->kind != Kind::kPlayerFileCopy) continue;
+    copies.push_back(ReadPlayerFileCopy(gameDir, *e, retry, clock));
+    e = &copies.back();
+  }
   Applied applied;
-  if (ApplyToPlayerFile(playerFile, changes.Entries())) playerFile.SyncData();
+  if (ApplyToPlayerFile(playerFile, entries)) playerFile.SyncData();
   for (const auto& e : changes.Entries())
     if (e.kind == Kind::kAppend) ReplayAppend(gameDir, e, retry, clock, applied.mailboxes);
-  ApplyFileEntries(gameDir, changes.Entries(), applied);
+  ApplyFileEntries(gameDir, entries, applied);
   SyncApplied(applied);
   ClearJournal(journal);
   return true;

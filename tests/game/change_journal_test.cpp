@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "game/records/mailbox.h"
+#include "platform/run_time_error.h"
 #include "platform/shared_file.h"
 #include "tests/support/session_harness.h"
 #include "tests/support/test_clock.h"
@@ -106,6 +109,138 @@ TEST_F(ChangeJournal, AnIncompleteOrForeignJournalIsDroppedAndChangesNothing) {
     EXPECT_FALSE(dir.Exists("MAIL/m2.dat"));
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "escaped"));
     EXPECT_EQ(dir.Read("player.jnl"), "");
+  }
+}
+
+// A whole new player file, as the nightly pass or the editor makes one:
+// large enough to span several pages.
+std::vector<uint8_t> PlayersWithGold(int count, int32_t gold) {
+  std::vector<uint8_t> players;
+  for (int n = 1; n <= count; ++n) {
+    const auto r = RecordOf(n, gold);
+    players.insert(players.end(), r.begin(), r.end());
+  }
+  return players;
+}
+
+void PutUint(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The journal a commit leaves for a whole new player file and a retired
+// player's mailbox: it names "player.new" by length and checksum. Written
+// out byte by byte, as the format is on the disk.
+std::vector<uint8_t> JournalNamingCopy(const std::vector<uint8_t>& players) {
+  const std::string_view magic = "SOEJNL1\n", mailbox = "MAIL/m3.dat";
+  std::vector<uint8_t> j(magic.begin(), magic.end());
+  PutUint(j, 2, 4);
+  PutUint(j, 6, 1);
+  PutUint(j, players.size(), 8);
+  PutUint(j, ChecksumOf(players), 4);
+  PutUint(j, 5, 1);
+  PutUint(j, mailbox.size(), 2);
+  j.insert(j.end(), mailbox.begin(), mailbox.end());
+  PutUint(j, ChecksumOf(j), 4);
+  return j;
+}
+
+class WholePlayerFile : public ChangeJournal {
+ protected:
+  void SetUp() override {
+    ChangeJournal::SetUp();
+    dir.Write("MAIL/m3.dat", "old\r\n");
+    before = dir.Read("player.dat");
+  }
+  const std::vector<uint8_t> next = PlayersWithGold(40, 2000);
+  std::string before;
+};
+
+TEST_F(WholePlayerFile, CommitsThroughItsCopyBesideTheJournal) {
+  ChangeSet c;
+  EXPECT_EQ(c.ReplacePlayerFile(next), ChecksumOf(next));
+  c.RemoveFile("MAIL/m3.dat");
+  SharedFile players = OpenPlayers();
+  CommitChanges(players, dir.path(), c, {}, clock);
+  players.Close();
+  EXPECT_EQ(dir.Read("player.dat"), std::string(next.begin(), next.end()));
+  EXPECT_EQ(dir.Read("player.new"), std::string(next.begin(), next.end()));
+  EXPECT_FALSE(dir.Exists("MAIL/m3.dat"));
+  EXPECT_EQ(dir.Read("player.jnl"), "");
+}
+
+// A recovery killed after it wrote the player file is done again: the
+// copy is still there, and the file comes out the same.
+TEST_F(WholePlayerFile, AJournalNamingTheCopyIsReplayedAndReplayedAgainAlike) {
+  dir.WriteBytes("player.new", next);
+  for (int replay = 1; replay <= 2; ++replay) {
+    SCOPED_TRACE(replay);
+    dir.WriteBytes("player.jnl", JournalNamingCopy(next));
+    SharedFile players = OpenPlayers();
+    EXPECT_TRUE(RecoverChanges(players, dir.path(), {}, clock));
+    players.Close();
+    EXPECT_EQ(dir.Read("player.dat"), std::string(next.begin(), next.end()));
+    EXPECT_FALSE(dir.Exists("MAIL/m3.dat"));
+    EXPECT_EQ(dir.Read("player.jnl"), "");
+  }
+}
+
+// A journal left by the version that kept the whole file inside it.
+TEST_F(WholePlayerFile, AJournalHoldingTheWholeFileItselfIsStillReplayed) {
+  ChangeSet c;
+  c.ReplacePlayerFile(next);
+  c.RemoveFile("MAIL/m3.dat");
+  dir.WriteBytes("player.jnl", EncodeJournal(c));
+  SharedFile players = OpenPlayers();
+  EXPECT_TRUE(RecoverChanges(players, dir.path(), {}, clock));
+  players.Close();
+  EXPECT_EQ(dir.Read("player.dat"), std::string(next.begin(), next.end()));
+  EXPECT_FALSE(dir.Exists("MAIL/m3.dat"));
+}
+
+TEST_F(WholePlayerFile, AJournalCutShortIsDroppedWhole) {
+  const std::vector<uint8_t> whole = JournalNamingCopy(next);
+  dir.WriteBytes("player.new", next);
+  for (size_t cut : {size_t{13}, size_t{21}, size_t{25}, whole.size() - 4, whole.size() - 1}) {
+    SCOPED_TRACE(cut);
+    dir.WriteBytes("player.jnl", {whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut)});
+    SharedFile players = OpenPlayers();
+    EXPECT_FALSE(RecoverChanges(players, dir.path(), {}, clock));
+    players.Close();
+    EXPECT_EQ(dir.Read("player.dat"), before);
+    EXPECT_TRUE(dir.Exists("MAIL/m3.dat"));
+    EXPECT_EQ(dir.Read("player.jnl"), "");
+  }
+}
+
+// The copy was synced before the journal named it: one that is gone or
+// differs was changed behind the game's back. Nothing of the change is
+// carried out, the journal stays for the sysop, and the error names the
+// copy.
+TEST_F(WholePlayerFile, ACopyThatIsNotTheOneNamedIsADiskErrorThatChangesNothing) {
+  std::vector<uint8_t> altered = next;
+  altered[next.size() / 2] ^= 0x01;
+  const std::vector<std::pair<const char*, std::optional<std::vector<uint8_t>>>> copies = {
+      {"missing", std::nullopt},
+      {"cut short", std::vector<uint8_t>(next.begin(), next.end() - kPlayerRecordSize)},
+      {"one bit changed", altered}};
+  const std::vector<uint8_t> journal = JournalNamingCopy(next);
+  for (const auto& [what, copy] : copies) {
+    SCOPED_TRACE(what);
+    fs::remove(dir / "player.new");
+    if (copy) dir.WriteBytes("player.new", *copy);
+    dir.WriteBytes("player.jnl", journal);
+    SharedFile players = OpenPlayers();
+    try {
+      RecoverChanges(players, dir.path(), {}, clock);
+      ADD_FAILURE() << "recovered";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number(), 57);
+      EXPECT_NE(std::string(e.what()).find("player.new"), std::string::npos) << e.what();
+    }
+    players.Close();
+    EXPECT_EQ(dir.Read("player.dat"), before);
+    EXPECT_TRUE(dir.Exists("MAIL/m3.dat"));
+    EXPECT_EQ(dir.Read("player.jnl"), std::string(journal.begin(), journal.end()));
   }
 }
 

@@ -216,6 +216,25 @@ TEST(ReplaceFileContents, CreatesAFileThatWasNotThere) {
   EXPECT_EQ(dir.Read("DOOR.SYS"), "made");
 }
 
+// In place means the same file, shorter or longer; a file that is not
+// there, or that has another name, is left to a replace.
+TEST(OverwriteFileInPlace, WritesTheSameFileAndLeavesOthersToAReplace) {
+  ScratchDir dir;
+  dir.Write("maint.day", "12-24-2026 0123ABCD\r\n and more");
+  const auto before = IdentityAt(dir / "maint.day");
+  EXPECT_TRUE(OverwriteFileInPlace(dir / "maint.day", Bytes("12-25-2026 89ABCDEF\r\n")));
+  EXPECT_EQ(dir.Read("maint.day"), "12-25-2026 89ABCDEF\r\n");
+  EXPECT_EQ(IdentityAt(dir / "maint.day"), before);
+
+  EXPECT_FALSE(OverwriteFileInPlace(dir / "missing", Bytes("x")));
+  EXPECT_FALSE(dir.Exists("missing"));
+
+  dir.Write("secret", "the door user's own file");
+  fs::create_hard_link(dir / "secret", dir / "linked");
+  EXPECT_FALSE(OverwriteFileInPlace(dir / "linked", Bytes("x")));
+  EXPECT_EQ(dir.Read("secret"), "the door user's own file");
+}
+
 TEST(ResolveCaseInsensitive, FindsTheOtherSpellingOnlyWhenTheNameIsMissing) {
   ScratchDir dir;
   dir.Write("door.sys", "x");
@@ -279,6 +298,7 @@ TEST(PlantedFiles, EveryGameFileAccessRefusesLinksAndOtherNonFiles) {
       {"open to read and write, creating", open(Mode::kReadWrite, Create::kYes)},
       {"read whole", [&] { ReadWholeFile(planted); }},
       {"replace", [&] { ReplaceFileContents(planted, Bytes("replaced")); }},
+      {"overwrite in place", [&] { OverwriteFileInPlace(planted, Bytes("overwritten")); }},
       {"presence lock", [&] { PresenceLock().Acquire(planted); }},
       {"presence probe", [&] { PresenceLock::IsHeldByAnyone(planted); }},
   };
