@@ -45,6 +45,20 @@ bool RemoveEntry(const fs::path& path) {
   ThrowErrno(errno, path.string());
 }
 
+void RemoveEntriesIn(const fs::path& dir, const std::vector<std::string>& names) {
+  int fd =
+      RetryOnInterrupt([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) ThrowErrno(errno, dir.string());
+  for (const std::string& name : names) {
+    if (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+    if (errno == EISDIR && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0) continue;
+    const int removeErrno = errno;
+    posix::CloseQuietly(fd);
+    ThrowErrno(removeErrno, (dir / name).string());
+  }
+  posix::CloseQuietly(fd);
+}
+
 bool EntryExists(const fs::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return true;

@@ -4,6 +4,8 @@
 // once after the changes that must survive a power loss together.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace soe {
 
@@ -21,6 +23,12 @@ bool LinkEntry(const std::filesystem::path& existing, const std::filesystem::pat
 
 // unlink(2); false when there was nothing to remove. Other failures throw.
 bool RemoveEntry(const std::filesystem::path& path);
+
+// Removes each of `names` (plain names, no directory) from `dir` as
+// remove(3) would, through one descriptor of the directory: a night's
+// retired mailboxes cost one look-up of their directory, not one each.
+// Names that are not there are no error; other failures throw.
+void RemoveEntriesIn(const std::filesystem::path& dir, const std::vector<std::string>& names);
 
 // True when something (of any kind, links too) is at `path`.
 bool EntryExists(const std::filesystem::path& path);

@@ -188,21 +188,34 @@ struct Applied {
   std::set<fs::path> directories;     // to sync
 };
 
+// Removals from one directory in a row go together (a night's retired
+// mailboxes); the entries are otherwise carried out in their order.
 void ApplyFileEntries(const fs::path& gameDir, const EntryList& entries, Applied& applied) {
+  fs::path removingFrom;
+  std::vector<std::string> removing;
+  const auto removeNow = [&] {
+    if (removing.empty()) return;
+    RemoveEntriesIn(removingFrom, removing);
+    applied.directories.insert(removingFrom);
+    removing.clear();
+  };
   for (const ChangeSet::Entry* entry : entries) {
     const ChangeSet::Entry& e = *entry;
     const fs::path path = gameDir / e.file;
+    if (e.kind == Kind::kRemove) {
+      if (path.parent_path() != removingFrom) removeNow();
+      removingFrom = path.parent_path();
+      removing.push_back(path.filename().string());
+      continue;
+    }
+    removeNow();
     if (e.kind == Kind::kReplace) {
       // A file that is there is written where it lies: the journal stays
       // until it is synced and completes a torn one.
       if (!OverwriteFileInPlace(path, e.bytes)) ReplaceFileContents(path, e.bytes);
-    } else if (e.kind == Kind::kRemove) {
-      std::error_code ec;
-      fs::remove(path, ec);
-      if (ec) ThrowErrno(ec.value(), path.string());
-      applied.directories.insert(path.parent_path());
     }
   }
+  removeNow();
 }
 
 void SyncApplied(Applied& applied) {
