@@ -45,11 +45,9 @@ class Game {
   // Ends by throwing ProgramExit (through DoorExit or an error handler).
   [[noreturn]] void Run(const std::vector<std::string>& args);
 
-  // --- flow ----------------------------------------------------------------
-  NextStep MainMenu();        // shows the menu, saves, runs one activity
-  NextStep BackToMainMenu();  // dead check, mail; then the main menu
+  // Stores the caller's record, no longer online, gives up the presence
+  // lock and ends the program through DoorExit.
   [[noreturn]] void QuitGame();
-  NextStep LogIn();  // find or create the caller's character
 
   // --- the error handler ----------------------------------------------------
   [[noreturn]] void GameError(int number);
@@ -109,23 +107,8 @@ class Game {
   // sysop's F8) is answered with QuitGame.
   void QuitIfCallEnded();
 
-  // --- mail -------------------------------------------------------------------
-  void ReadIncomingMail();
-  NextStep SendMessage();
   // Appends one message to player `number`'s mailbox in a single write.
   void AppendMail(int number, const std::array<std::string, 8>& lines);
-
-  // --- statistics and rankings ------------------------------------------------------
-  NextStep ShowStatistics();
-  NextStep ShowRankings();
-
-  // --- activities (game/battle.cpp, arena.cpp, master.cpp, tavern.cpp, shops.cpp) ---
-  NextStep RunBattle();
-  NextStep VisitArena();
-  NextStep VisitMaster();
-  NextStep VisitTavern();
-  NextStep VisitArmorShop();
-  NextStep VisitWeaponShop();
 
   // --- the caller's character ---------------------------------------------------------
   // The record buffer: the caller's character as the visit holds it.
@@ -142,6 +125,23 @@ class Game {
   std::filesystem::path PathFor(std::string_view name) const { return gameDir / name; }
 
  private:
+  // --- the steps of Run's loop (game_flow.cpp, login.cpp) --------------------
+  NextStep MainMenu();        // shows the menu, saves, runs one activity
+  NextStep BackToMainMenu();  // dead check, mail; then the main menu
+  NextStep LogIn();           // find or create the caller's character
+
+  // --- what the main menu runs (one file each) -----------------------------------
+  void ReadIncomingMail();
+  NextStep SendMessage();
+  NextStep ShowStatistics();
+  NextStep ShowRankings();
+  NextStep RunBattle();
+  NextStep VisitArena();
+  NextStep VisitMaster();
+  NextStep VisitTavern();
+  NextStep VisitArmorShop();
+  NextStep VisitWeaponShop();
+
   PlayerRecord record;  // the record buffer
   int16_t CurrentRecord = 0;
   // The two ends of a knight battle store the caller's record in one
