@@ -74,8 +74,8 @@ class Door {
   virtual void Blank(At at, int width) = 0;
   virtual void BlankToLineEnd(At at) = 0;
   virtual void ClearScreen() = 0;
-  // Sends a screen file as it is, without pauses; the caller cannot
-  // break it off.
+  // Sends a screen file whole, with no pause after it (keys pressed
+  // meanwhile are lost); one that cannot be read shows "File not found!".
   virtual void ShowFile(std::string_view name) = 0;
   // A line end on the local console only, drawn at once (the last thing
   // the game's error handler shows before the program ends).

@@ -1,7 +1,8 @@
 #pragma once
 // The door framework: one session object holds everything the framework
 // keeps for a call (the caller record, the configuration, the output and
-// input state, the time accounts) and offers the operations the game uses.
+// input state, the time accounts) and offers the operations the game uses
+// (the game sees only those, through Door: framework/door.h).
 // The platform pieces come in through DoorPlatform, so a whole session runs
 // inside a test.
 //
