@@ -185,10 +185,13 @@ int main(int argc, char** argv) {
   // The stale flags come back before every run, written over the file in
   // place as the game itself writes it: a file replaced anew would leave
   // the log-in cold pages that the baseline, run on a file it has just
-  // read and written, never meets.
+  // read and written, never meets. They are synced as a game leaves them:
+  // the log-in's own sync would otherwise write out the whole restored
+  // file, which is no work of the log-in.
   auto restoreInPlace = [&](const std::vector<uint8_t>& bytes) {
     soe::SharedFile f = openExclusive();
     f.WriteAt(0, bytes);
+    f.SyncData();
     f.Close();
   };
   const double logIn = Fastest(

@@ -62,6 +62,8 @@ class Game {
   // "player.dat" locked for one step (game/player_file.h); the other
   // players' records never pass through the caller's record buffer.
   PlayerFile OpenPlayerFile();
+  // The same for a step that only reads: shared with other nodes' look-ups.
+  PlayerFile LookUpPlayerFile();
   // The same within the caller's visit: the record buffer says Online.
   PlayerFile OpenPlayerFileForCaller();
   void SaveCurrentPlayer();
@@ -151,6 +153,15 @@ class Game {
   PresenceLock presence_;
   int16_t presenceNumber_ = 0;       // whose presence file presence_ holds
   bool notedOversizedFile_ = false;  // sagas.err told of an oversized file
+  // Where the last lookup saw an Online flag set (other than on the
+  // caller's record): the log-in clears those no node holds.
+  struct OnlineFlag {
+    int record = 0;
+    int16_t playerNumber = 0;
+  };
+  std::vector<OnlineFlag> onlineSeen_;
+  std::vector<int> RecordsOfAbsentPlayers() const;
+  PlayerFile PlayerFileHeldFor(PlayerFile::Access access);
 };
 
 }  // namespace soe

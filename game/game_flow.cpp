@@ -35,7 +35,7 @@ std::string CentredBbsName(std::string_view bbsName) {
 // play on, and creating a character is then the run-time error.
 std::optional<int16_t> NextFreePlayerNumber(Game& game) {
   int highest = 0;
-  PlayerFile file = game.OpenPlayerFile();
+  PlayerFile file = game.LookUpPlayerFile();
   file.Scan([&](int, std::span<const uint8_t> bytes) {
     highest = std::max(highest, static_cast<int>(PlayerRecordView(bytes).PlayerNumber()));
     return true;

@@ -1,13 +1,19 @@
 #pragma once
-// "player.dat" held open and exclusively locked for one step of the game.
-// Taking the lock completes a change that a killed node left in the
-// journal. `Close` syncs what was written before it lets go, so a step
-// that returns has stored its change; an object that goes out of scope
-// unclosed (an error on the way) lets go of the lock without the sync.
+// "player.dat" held open and locked for one step of the game: exclusively
+// for a step that changes it, shared for a look-up, so that many nodes
+// look up at once and a change waits only for the reads under way. No one
+// reads before a change that a killed node left in the journal is
+// completed: taking the exclusive lock completes it, and a look-up that
+// finds a journal under its shared lock takes the exclusive lock to
+// complete it before it reads. `Close` syncs what was written before it
+// lets go, so a step that returns has stored its change; an object that
+// goes out of scope unclosed (an error on the way) lets go of the lock
+// without the sync.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,10 +31,12 @@ class PlayerFile {
   // Told how many records a file holds that has more than the game can
   // number; those past the last number are left alone.
   using OversizedNotice = std::function<void(int64_t count)>;
+  // A look-up only reads; writing through it is error 54 (bad file mode).
+  enum class Access { kChange, kLookUp };
 
-  // Opens (creating) and locks "player.dat" of `gameDir`, then recovers.
+  // Opens (creating) and locks "player.dat" of `gameDir`, recovering first.
   PlayerFile(std::filesystem::path gameDir, const ShareRetry& retry, Clock& clock,
-             OversizedNotice noteOversized);
+             OversizedNotice noteOversized, Access access = Access::kChange);
 
   // The number of records, at most the last record number.
   int16_t Count() const;
@@ -51,14 +59,17 @@ class PlayerFile {
   // The same a block at a time: `visit(first, records)` with the number of
   // the block's first record and its whole records back to back.
   void ScanBlocks(const std::function<bool(int, std::span<const uint8_t>)>& visit) const;
-  // A pass that changes records in place: `change(first, block)` may alter
-  // the block's bytes and returns the byte range it altered (empty when
-  // none), which goes back to the file in one write.
-  struct ChangedBytes {
-    size_t from = 0, to = 0;
-  };
-  void ChangeBlocks(const std::function<ChangedBytes(int, std::span<uint8_t>)>& change);
+  // Repairs records `numbers` (ascending, each within the file) in place:
+  // `repair(n, bytes)` may alter record n's bytes and says whether it did.
+  // Records close together are read and written back together, only from
+  // the first repaired record to the last. These writes are not synced: a
+  // repair that a power failure undoes is made again by the next one (the
+  // Online flags of ended visits).
+  void Repair(std::span<const int> numbers,
+              const std::function<bool(int, std::span<uint8_t>)>& repair);
 
+  // Syncs what was written so far.
+  void Sync();
   // Syncs what was written, then closes; using the file afterwards is the
   // run-time error of a file number that names no open file.
   void Close();
@@ -66,13 +77,21 @@ class PlayerFile {
  private:
   const SharedFile& Opened() const;
   SharedFile& Opened();
+  SharedFile& OpenedForChange();
+  // Takes the shared lock with no journal left behind under it.
+  void OpenForLookUp();
+  // The scans' block buffer, allocated at the first scan.
+  std::span<uint8_t> Buffer(size_t size) const;
 
   std::filesystem::path gameDir_;
   ShareRetry retry_;
   Clock& clock_;
   OversizedNotice noteOversized_;
+  Access access_;
   std::optional<SharedFile> file_;
-  bool written_ = false;  // since it was opened: to sync at close
+  bool written_ = false;  // since the last sync: to sync at close
+  mutable std::unique_ptr<uint8_t[]> buffer_;
+  mutable size_t bufferSize_ = 0;
 };
 
 }  // namespace soe

@@ -1,6 +1,7 @@
-// The caller's steps on the player file: every step opens "player.dat"
-// exclusively, does its work and closes it again. Searches and the online
-// sweep make one pass over the file in blocks of records.
+// The caller's steps on the player file: every step opens "player.dat",
+// does its work and closes it again; steps that only read share the lock
+// with other nodes' look-ups. A search makes one pass over the file in
+// blocks of records.
 
 #include <algorithm>
 
@@ -69,13 +70,21 @@ bool UserNameEquals(std::span<const uint8_t> recordBytes, std::string_view wante
 
 // The sysop is told once per visit in sagas.err of a file with more
 // records than the game can number.
-PlayerFile Game::OpenPlayerFile() {
-  return PlayerFile(gameDir, door.shareRetries(), door.clock(), [this](int64_t count) {
-    if (notedOversizedFile_) return;
-    notedOversizedFile_ = true;
-    NoteInErrorLog(std::string(kPlayerFileName) + " holds " + std::to_string(count) +
-                   " records, those past " + std::to_string(kLastRecordNumber) + " are ignored");
-  });
+PlayerFile Game::OpenPlayerFile() { return PlayerFileHeldFor(PlayerFile::Access::kChange); }
+
+PlayerFile Game::LookUpPlayerFile() { return PlayerFileHeldFor(PlayerFile::Access::kLookUp); }
+
+PlayerFile Game::PlayerFileHeldFor(PlayerFile::Access access) {
+  return PlayerFile(
+      gameDir, door.shareRetries(), door.clock(),
+      [this](int64_t count) {
+        if (notedOversizedFile_) return;
+        notedOversizedFile_ = true;
+        NoteInErrorLog(std::string(kPlayerFileName) + " holds " + std::to_string(count) +
+                       " records, those past " + std::to_string(kLastRecordNumber) +
+                       " are ignored");
+      },
+      access);
 }
 
 PlayerFile Game::OpenPlayerFileForCaller() {
@@ -99,19 +108,30 @@ void Game::ReloadCurrentPlayer() {
 
 // Equality of the stored forms, never a part of a name: a caller named JOHN
 // must not play JOHN SMITH's character. Retired records are never matched.
+// The same pass notes where Online flags are set, for the log-in's sweep.
 bool Game::FindPlayer(std::string_view userName) {
   const std::string wanted = StoredForm(userName, kUserNameWidth);
   if (wanted.empty()) return false;
   std::optional<PlayerRecord> found;
   int foundAt = 0;
-  PlayerFile file = OpenPlayerFile();
-  file.Scan([&](int n, std::span<const uint8_t> bytes) {
-    if (!UserNameEquals(bytes, wanted)) return true;
-    PlayerRecord candidate = PlayerRecord::Decode(bytes);
-    if (candidate.IsDeleted()) return true;
-    found = std::move(candidate);
-    foundAt = n;
-    return false;
+  onlineSeen_.clear();
+  PlayerFile file = LookUpPlayerFile();
+  file.ScanBlocks([&](int first, std::span<const uint8_t> block) {
+    for (size_t at = 0; at < block.size(); at += kPlayerRecordSize) {
+      const std::span<const uint8_t> bytes = block.subspan(at, kPlayerRecordSize);
+      const int n = first + static_cast<int>(at / kPlayerRecordSize);
+      if (!found && UserNameEquals(bytes, wanted)) {
+        PlayerRecord candidate = PlayerRecord::Decode(bytes);
+        if (!candidate.IsDeleted()) {
+          found = std::move(candidate);
+          foundAt = n;
+          continue;
+        }
+      }
+      const PlayerRecordView view(bytes);
+      if (view.Online() != 'N') onlineSeen_.push_back({n, view.PlayerNumber()});
+    }
+    return true;
   });
   file.Close();
   if (!found) return false;
@@ -132,7 +152,7 @@ bool Game::AliasTaken(std::string_view alias) {
   const std::string wanted = SeenForm(StoredForm(alias, kAliasWidth));
   if (wanted == kDeletedName) return true;
   bool taken = false;
-  PlayerFile file = OpenPlayerFile();
+  PlayerFile file = LookUpPlayerFile();
   file.Scan([&](int, std::span<const uint8_t> bytes) {
     taken = SeenForm(PlayerRecordView(bytes).AliasField()) == wanted;
     return !taken;
@@ -142,7 +162,7 @@ bool Game::AliasTaken(std::string_view alias) {
 }
 
 bool Game::PlayerFileFull() {
-  PlayerFile file = OpenPlayerFile();
+  PlayerFile file = LookUpPlayerFile();
   const bool full = file.Count() >= kLastRecordNumber;
   file.Close();
   return full;
@@ -165,21 +185,38 @@ bool Game::AppendNewCharacter(std::string_view alias) {
   return true;
 }
 
+// The records of `seen` whose player no node holds now, in file order:
+// asked before the log-in takes the file, so that under its lock only
+// these are asked again.
+std::vector<int> Game::RecordsOfAbsentPlayers() const {
+  std::vector<int> records;
+  PresenceProbe presence(gameDir);
+  for (const OnlineFlag& flag : onlineSeen_)
+    if (flag.record != CurrentRecord && !presence.IsPresent(flag.playerNumber))
+      records.push_back(flag.record);
+  return records;
+}
+
 // Stores the caller's record and clears the Online flags that ended
-// sessions left behind, in one pass over the file within one open. A flag
-// stays while its player's presence file is locked: that player is still
-// in the game on another node. The record stored is the file's own, read
-// again within this open: another node's battle may have written it since
-// the lookup, and with the presence lock now held no battle writes it
-// after. False, with nothing written, when the record is no longer where
-// the lookup found it (a maintenance pass moved the records).
+// sessions left behind, within one exclusive open. A flag stays while its
+// player's presence file is locked: that player is still in the game on
+// another node. Only the flags the lookup saw are looked at again, and of
+// those only where no node held the player just before; a flag set since
+// is a player who took the presence lock first. The record stored is the
+// file's own, read again within this open: another node's battle may have
+// written it since the lookup, and with the presence lock now held no
+// battle writes it after. False, with nothing written, when the record is
+// no longer where the lookup found it (a maintenance pass moved the
+// records).
 bool Game::StoreLogInAndClearStaleFlags() {
+  const std::vector<int> stale = RecordsOfAbsentPlayers();
   PlayerFile file = OpenPlayerFileForCaller();
   const int count = file.Count();
-  if (CurrentRecord < 1 || CurrentRecord > count)
-    throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
-  const PlayerRecord stored = file.Read(CurrentRecord);
-  if (stored.IsDeleted() || stored.PlayerNumber != record.PlayerNumber ||
+  if (CurrentRecord < 1) throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
+  const PlayerRecord stored = CurrentRecord <= count ? file.Read(CurrentRecord) : PlayerRecord{};
+  // A pass that retired players may have moved the record, past the end
+  // even.
+  if (CurrentRecord > count || stored.IsDeleted() || stored.PlayerNumber != record.PlayerNumber ||
       NormalizedName(stored.UserName) != NormalizedName(record.UserName)) {
     file.Close();
     return false;
@@ -189,19 +226,16 @@ bool Game::StoreLogInAndClearStaleFlags() {
   if (record.LastPlayed != today) ApplyDailyReset(record, today);
   record.Online = 'Y';
   file.Write(CurrentRecord, record);
+  // The caller's record reaches the disk on its own: the flags need not.
+  file.Sync();
+  const auto within = std::span(stale).first(
+      static_cast<size_t>(std::upper_bound(stale.begin(), stale.end(), count) - stale.begin()));
   PresenceProbe presence(gameDir);
-  file.ChangeBlocks([&](int first, std::span<uint8_t> block) {
-    // One write per block, from its first cleared record to its last.
-    PlayerFile::ChangedBytes changed{block.size(), 0};
-    for (size_t at = 0; at < block.size(); at += kPlayerRecordSize) {
-      if (first + static_cast<int>(at / kPlayerRecordSize) == CurrentRecord) continue;
-      const PlayerRecordView held(block.subspan(at, kPlayerRecordSize));
-      if (held.Online() == 'N' || presence.IsPresent(held.PlayerNumber())) continue;
-      block[at + PlayerRecordView::kOnlineOffset] = 'N';
-      changed.from = std::min(changed.from, at);
-      changed.to = at + kPlayerRecordSize;
-    }
-    return changed;
+  file.Repair(within, [&](int, std::span<uint8_t> bytes) {
+    const PlayerRecordView held(bytes);
+    if (held.Online() == 'N' || presence.IsPresent(held.PlayerNumber())) return false;
+    bytes[PlayerRecordView::kOnlineOffset] = 'N';
+    return true;
   });
   file.Close();
   return true;

@@ -18,6 +18,7 @@ inline constexpr int kSubscriptOutOfRange = 9;
 inline constexpr int kDeviceTimeout = 24;
 inline constexpr int kBadFileNumber = 52;
 inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;
 inline constexpr int kDeviceIoError = 57;
 inline constexpr int kFileAlreadyExists = 58;
 inline constexpr int kDiskFull = 61;

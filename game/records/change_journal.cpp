@@ -518,6 +518,12 @@ void CommitChanges(SharedFile& playerFile, const fs::path& gameDir, const Change
   ClearJournal(journal);
 }
 
+bool ChangesPending(const fs::path& gameDir) {
+  std::error_code ec;
+  const auto size = fs::file_size(gameDir / kJournalFileName, ec);
+  return !ec && size != 0;
+}
+
 bool RecoverChanges(SharedFile& playerFile, const fs::path& gameDir, const ShareRetry& retry,
                     Clock& clock) {
   const fs::path path = gameDir / kJournalFileName;

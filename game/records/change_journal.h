@@ -104,6 +104,10 @@ void CommitChanges(SharedFile& playerFile, const std::filesystem::path& gameDir,
 // names is a disk error (57) that changes nothing and leaves both files.
 bool RecoverChanges(SharedFile& playerFile, const std::filesystem::path& gameDir,
                     const ShareRetry& retry, Clock& clock);
+// True when the journal of `gameDir` holds something: seen under a shared
+// lock of "player.dat", that is a commit a killed process left behind,
+// which must be recovered before the file is read.
+bool ChangesPending(const std::filesystem::path& gameDir);
 
 // The journal's bytes for `changes`, and back (nullopt-like: false when
 // the bytes are no complete journal or name a file outside the game's
