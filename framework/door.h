@@ -45,6 +45,8 @@ class Door {
   // Every screen goes in ANSI colour, whatever the drop file or the
   // terminal probe said.
   virtual void ForceAnsiColour() = 0;
+  // Asks the caller's terminal for its cursor place: an answer means it
+  // speaks ANSI.
   virtual void DetectGraphics() = 0;
   // How often, and after what pause in ticks of the PC timer, an open of a
   // file another node holds is tried again.
