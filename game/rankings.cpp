@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "game/game.h"
 
@@ -42,7 +43,7 @@ void FillFromRecord(RankingEntry& e, std::span<const uint8_t> bytes, size_t posi
   e.level = stored.Level();
   e.dead = stored.Dead();
   e.online = stored.Online();
-  e.position = position;
+  e.position = static_cast<uint32_t>(position);
 }
 
 }  // namespace
@@ -61,45 +62,79 @@ bool IsRanked(const RankingEntry& entry) {
   return alias != kDeletedName;
 }
 
+namespace {
+
+constexpr int kDigitBits = 10;
+constexpr int kDigits = 4;
+constexpr size_t kBuckets = size_t{1} << kDigitBits;
+using DigitCounts = std::array<std::array<uint32_t, kBuckets>, kDigits>;
+
+// Experience, made unsigned in the same order, above the place.
+uint64_t SortKey(std::span<const RankingEntry> entries, size_t place) {
+  const uint32_t experience = static_cast<uint32_t>(entries[place].experience) ^ 0x80000000u;
+  return static_cast<uint64_t>(experience) << 32 | place;
+}
+
+size_t DigitOf(uint64_t key, int d) {
+  return static_cast<size_t>(key >> (32 + kDigitBits * d)) & (kBuckets - 1);
+}
+
+// Turns the counts of a digit into where each digit's keys start, the
+// highest digit first.
+void CountsToStarts(std::array<uint32_t, kBuckets>& counts) {
+  uint32_t at = 0;
+  for (size_t digit = kBuckets; digit-- > 0;) {
+    const uint32_t count = counts[digit];
+    counts[digit] = at;
+    at += count;
+  }
+}
+
+}  // namespace
+
 // A stable radix sort on experience alone, highest first, of the places
 // taken from the last to the first: equal experience keeps the later record
-// first. Digits of 10 bits, whose counts stay in the first-level cache; a
-// digit the same for every character is neither counted nor sorted, so the
-// experience of most files sorts in two passes.
+// first. Digits of 10 bits, whose counts stay in the first-level cache and
+// are all taken before the first pass; a digit the same for every
+// character is neither counted nor sorted, so the experience of most files
+// sorts in two passes, the last of which writes the places themselves.
 std::vector<uint32_t> RankingOrder(std::span<const RankingEntry> entries) {
-  constexpr int kDigitBits = 10;
-  constexpr int kDigits = 4;
-  constexpr size_t kBuckets = size_t{1} << kDigitBits;
-  auto digitOf = [](uint64_t key, int d) {
-    return static_cast<size_t>(key >> (32 + kDigitBits * d)) & (kBuckets - 1);
-  };
   const size_t n = entries.size();
-  // Experience, made unsigned in the same order, above the place.
-  std::vector<uint64_t> keys(n), spare(n);
+  // Every key is written before it is read: the buffers need no clearing.
+  auto keys = std::make_unique_for_overwrite<uint64_t[]>(n);
   uint32_t anySet = 0, allSet = ~0u;
   for (size_t i = 0; i < n; ++i) {
-    const size_t place = n - 1 - i;
-    const uint32_t experience = static_cast<uint32_t>(entries[place].experience) ^ 0x80000000u;
-    keys[i] = static_cast<uint64_t>(experience) << 32 | place;
+    keys[i] = SortKey(entries, n - 1 - i);
+    const auto experience = static_cast<uint32_t>(keys[i] >> 32);
     anySet |= experience;
     allSet &= experience;
   }
   const uint32_t varying = anySet ^ allSet;
-  for (int d = 0; d < kDigits; ++d) {
-    if (((varying >> (kDigitBits * d)) & (kBuckets - 1)) == 0) continue;
-    std::array<uint32_t, kBuckets> start{};
-    for (const uint64_t k : keys) ++start[digitOf(k, d)];
-    uint32_t at = 0;
-    for (size_t digit = kBuckets; digit-- > 0;) {
-      const uint32_t count = start[digit];
-      start[digit] = at;
-      at += count;
-    }
-    for (const uint64_t k : keys) spare[start[digitOf(k, d)]++] = k;
-    keys.swap(spare);
-  }
+  std::vector<int> passes;
+  for (int d = 0; d < kDigits; ++d)
+    if (((varying >> (kDigitBits * d)) & (kBuckets - 1)) != 0) passes.push_back(d);
+  DigitCounts counts{};
+  for (const int d : passes)
+    for (size_t i = 0; i < n; ++i) ++counts[static_cast<size_t>(d)][DigitOf(keys[i], d)];
+
   std::vector<uint32_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(keys[i]);
+  if (passes.empty()) {
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(keys[i]);
+    return order;
+  }
+  std::unique_ptr<uint64_t[]> spare;
+  if (passes.size() > 1) spare = std::make_unique_for_overwrite<uint64_t[]>(n);
+  for (const int d : passes) {
+    auto& start = counts[static_cast<size_t>(d)];
+    CountsToStarts(start);
+    if (d == passes.back()) {
+      for (size_t i = 0; i < n; ++i)
+        order[start[DigitOf(keys[i], d)]++] = static_cast<uint32_t>(keys[i]);
+    } else {
+      for (size_t i = 0; i < n; ++i) spare[start[DigitOf(keys[i], d)]++] = keys[i];
+      keys.swap(spare);
+    }
+  }
   return order;
 }
 

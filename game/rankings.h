@@ -19,7 +19,7 @@ struct RankingEntry {
   int16_t level = 0;
   char dead = 'N';
   char online = 'N';
-  size_t position = 0;  // in the player file, from 0
+  uint32_t position = 0;  // in the player file, from 0
 
   static RankingEntry FromRecord(std::span<const uint8_t> recordBytes, size_t position);
   std::string_view Alias() const { return {alias.data(), alias.size()}; }

@@ -5,8 +5,10 @@
 // and a write past it is dropped, so a short record from outside neither
 // reads nor writes beyond its bytes.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +18,14 @@ namespace soe::le {
 // `width` bytes (at most 4) from `offset`, the first the lowest.
 inline uint32_t Unsigned(std::span<const uint8_t> bytes, size_t offset, size_t width) {
   uint32_t value = 0;
+  // A field wholly inside the record, the usual case, is one load on a
+  // little-endian machine.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (width <= sizeof value && offset <= bytes.size() && width <= bytes.size() - offset) {
+      std::memcpy(&value, bytes.data() + offset, width);
+      return value;
+    }
+  }
   for (size_t i = 0; i < width && offset + i < bytes.size(); ++i)
     value |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
   return value;
