@@ -52,7 +52,11 @@ void LocalScreen::Write(std::string_view bytes) {
     const auto ch = static_cast<unsigned char>(bytes[at]);
     switch (parse_) {
       case Parse::kGround:
-        if (IsControl(ch)) {
+        if (ch == kEscape && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+          // The common sequence, begun and read on in one step.
+          StartCsi();
+          at = CollectCsiRun(bytes, at + 2);
+        } else if (IsControl(ch)) {
           ExecuteControl(ch);
           ++at;
         } else {
@@ -109,7 +113,7 @@ size_t LocalScreen::CollectCsiRun(std::string_view bytes, size_t at) {
     if (length == kMaxParamBytes) continue;
     paramBytes_[length++] = ch;
     if (!digit) {
-      ++separators;
+      StartParam(++separators);
     } else if (separators < kMaxParams) {
       int& value = paramValues_[separators];
       value = std::min(kMaxParamValue, value * 10 + (ch - '0'));
@@ -125,13 +129,7 @@ size_t LocalScreen::CollectCsiRun(std::string_view bytes, size_t at) {
 
 void LocalScreen::CollectEscapeByte(unsigned char ch) {
   if (ch == '[') {
-    parse_ = Parse::kCsi;
-    paramLength_ = 0;
-    paramSeparators_ = 0;
-    paramValues_.fill(0);
-    paramGiven_.fill(false);
-    csiIgnored_ = false;
-    csiPrivate_ = false;
+    StartCsi();
   } else if (ch >= 0x20 && ch <= 0x2F) {
     // An intermediate byte (ESC ( B): the sequence goes on to its final.
   } else if (ch >= 0x30 && ch <= 0x7E) {
@@ -140,6 +138,18 @@ void LocalScreen::CollectEscapeByte(unsigned char ch) {
   } else {
     AbortSequence(ch);
   }
+}
+
+void LocalScreen::StartCsi() {
+  parse_ = Parse::kCsi;
+  paramLength_ = 0;
+  paramSeparators_ = 0;
+  // Each parameter is cleared as its separator comes: Param reads none
+  // beyond the separators counted.
+  paramValues_[0] = 0;
+  paramGiven_[0] = false;
+  csiIgnored_ = false;
+  csiPrivate_ = false;
 }
 
 void LocalScreen::AbortSequence(unsigned char ch) {
@@ -177,7 +187,7 @@ void LocalScreen::CollectParamByte(char ch) {
   if (paramLength_ == kMaxParamBytes) return;
   paramBytes_[paramLength_++] = ch;
   if (ch == ';') {
-    ++paramSeparators_;
+    StartParam(++paramSeparators_);
     return;
   }
   if (paramSeparators_ >= kMaxParams) return;

@@ -96,6 +96,12 @@ class LocalScreen {
   void CollectEscapeByte(unsigned char ch);
   void CollectCsiByte(unsigned char ch);
   void CollectParamByte(char ch);
+  void StartCsi();
+  void StartParam(size_t index) {
+    if (index >= kMaxParams) return;
+    paramValues_[index] = 0;
+    paramGiven_[index] = false;
+  }
   void AbortSequence(unsigned char ch);
   void EraseInDisplay(int mode);
   void EraseInLine(int mode);
