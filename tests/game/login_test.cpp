@@ -265,6 +265,29 @@ TEST(LogIn, CharacterInTheGameOnAnotherNodeIsNotPlayedTwice) {
   EXPECT_FALSE(s.harness.dir.Exists("MAIL/m1.tmp"));
 }
 
+// Another node that only looks whether the caller is in the game (a battle
+// choosing its opponent) holds the presence lock for a moment: the caller
+// comes in once it lets go, and is not sent away as playing elsewhere.
+TEST(LogIn, AMomentaryLookAtThePresenceLockDoesNotRefuseTheCaller) {
+  GameSession s("John Smith");
+  PlayerRecord own = Character("John Smith", "Sir Bob", 1);
+  own.LastPlayed = "03-13-2026";
+  s.WritePlayers({own});
+  std::filesystem::create_directories(s.harness.dir / "ONLINE");
+  PresenceLock lookingNode;
+  ASSERT_TRUE(lookingNode.Acquire(s.harness.dir / "ONLINE" / "1.lck"));
+  // It lets go during the first short pause (the opening screen's pauses
+  // last seconds).
+  s.harness.clock.OnSleep([&](double seconds) {
+    if (seconds < 0.5) lookingNode.Release();
+  });
+  s.Type({" ", "Q"});
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_EQ(s.SeenText().find("Your character is already in the game on another node!"),
+            std::string::npos);
+  EXPECT_EQ(s.TimesShown("main.ans"), 1);
+}
+
 // The player file as another program may have grown it: `count` copies of
 // one record, numbered 1 up, with `changes` applied to some of them.
 std::string PlayerFileOf(int count, const std::function<void(int, PlayerRecord&)>& changes) {

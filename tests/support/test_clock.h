@@ -3,6 +3,8 @@
 // advance it at once, so tests never sleep for real.
 
 #include <ctime>
+#include <functional>
+#include <utility>
 
 #include "platform/clock.h"
 
@@ -18,7 +20,11 @@ class TestClock : public Clock {
   void Sleep(double seconds) override {
     ++sleeps_;
     Advance(seconds);
+    if (onSleep_) onSleep_(seconds);
   }
+  // Runs after each Sleep with its length: what another process does while
+  // the code pauses.
+  void OnSleep(std::function<void(double)> action) { onSleep_ = std::move(action); }
   void WaitForInput(std::span<InputSource* const> sources, double seconds) override;
 
   void Advance(double seconds);
@@ -38,6 +44,7 @@ class TestClock : public Clock {
   time_t startEpoch_ = 0;
   double elapsed_ = 0;
   double wallOffset_ = 0;
+  std::function<void(double)> onSleep_;
   double monotonic_ = 1000;
   double slept_ = 0;
   int sleeps_ = 0;
