@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -160,11 +161,14 @@ class LockBackoff {
 bool LockWithRetry(int fd, SharedFile::Lock lock, const ShareRetry& retry, Clock& clock,
                    const fs::path& path) {
   const int op = (lock == SharedFile::Lock::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-  LockBackoff backoff(retry, clock);
+  // Made only once a lock is refused: a lock taken at once, the usual
+  // case, draws no random pauses.
+  std::optional<LockBackoff> backoff;
   for (;;) {
     if (RetryOnInterrupt([&] { return ::flock(fd, op); }) == 0) return true;
     if (errno != EWOULDBLOCK) ThrowErrno(errno, path.string());
-    if (!backoff.Pause()) return false;
+    if (!backoff) backoff.emplace(retry, clock);
+    if (!backoff->Pause()) return false;
   }
 }
 

@@ -25,16 +25,25 @@ bool IsTerminalControl(unsigned char ch) {
 
 }  // namespace
 
+// Bytes that go out as they are: the controls, and the printable ASCII,
+// which CP437 shares with Unicode.
+bool PassesUnchanged(unsigned char ch) {
+  return (ch >= 0x20 && ch <= 0x7E) || IsTerminalControl(ch);
+}
+
 std::string Cp437ForUtf8Terminal(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
-  for (char c : bytes) {
-    const auto ch = static_cast<unsigned char>(c);
-    if (IsTerminalControl(ch))
-      out.push_back(c);
-    else
-      AppendUtf8ForCp437(out, ch);
+  // Runs of bytes that need no conversion are copied whole.
+  size_t from = 0;
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    const auto ch = static_cast<unsigned char>(bytes[at]);
+    if (PassesUnchanged(ch)) continue;
+    out.append(bytes.substr(from, at - from));
+    AppendUtf8ForCp437(out, ch);
+    from = at + 1;
   }
+  out.append(bytes.substr(from));
   return out;
 }
 
