@@ -114,12 +114,16 @@ ssize_t FdLink::WriteRaw(const char* bytes, size_t size) { return ::write(writeF
 // Reads what is there, if anything, without waiting; true when bytes came.
 bool FdLink::ReadOnce() {
   if (closed_ || carrierLost_) return false;
-  pollfd p{readFd_, POLLIN, 0};
-  const int ready = poll(&p, 1, 0);
-  if (ready <= 0) return false;
-  if ((p.revents & POLLNVAL) != 0) {
-    MarkCarrierLost();
-    return false;
+  // A read that cannot wait needs no look first: nothing there is EAGAIN,
+  // and a closed descriptor fails the read as it fails the look.
+  if (!ReadNeverWaits()) {
+    pollfd p{readFd_, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready <= 0) return false;
+    if ((p.revents & POLLNVAL) != 0) {
+      MarkCarrierLost();
+      return false;
+    }
   }
   char buffer[4096];
   const ssize_t n = posix::RetryOnInterrupt([&] { return ReadRaw(buffer, sizeof buffer); });

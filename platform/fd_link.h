@@ -62,6 +62,8 @@ class FdLink : public CallerLink {
   // One read or write without waiting; -1 with errno as the system calls.
   virtual ssize_t ReadRaw(char* buffer, size_t size);
   virtual ssize_t WriteRaw(const char* bytes, size_t size);
+  // True when ReadRaw returns at once whatever the descriptor's mode.
+  virtual bool ReadNeverWaits() const { return false; }
   // Turns received bytes into input (the socket link strips telnet here).
   virtual void Absorb(std::string_view received) { AppendInput(received); }
   // Appends the door's output to `out` as bytes for the line.

@@ -18,6 +18,7 @@ class SocketLink : public FdLink {
  private:
   SocketLink(Clock& clock, int fd) : FdLink(clock, fd, fd) {}
   ssize_t ReadRaw(char* buffer, size_t size) override;
+  bool ReadNeverWaits() const override { return true; }
   ssize_t WriteRaw(const char* bytes, size_t size) override;
   void Absorb(std::string_view received) override;
   void EncodeOutput(std::string_view bytes, std::string& out) override;
