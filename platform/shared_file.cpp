@@ -400,6 +400,11 @@ void SharedFile::SyncData() {
   if (RetryOnInterrupt([&] { return ::fdatasync(fd_); }) != 0) ThrowErrno(errno, path_.string());
 }
 
+void SharedFile::StartWriteback() {
+  // Unsupported or refused, it only leaves all of the writing to SyncData.
+  (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool SharedFile::IsFileAt(const fs::path& path) const { return StillAtPath(fd_, path); }
 
 void SharedFile::Close() {

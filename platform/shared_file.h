@@ -69,6 +69,10 @@ class SharedFile {
   // Flushes the bytes and what is needed to read them back (the size),
   // not the times: a write in place then costs no journal commit.
   void SyncData();
+  // Starts writing the file's changed pages to the disk without waiting
+  // (a hint: nothing is durable before SyncData), so that other work
+  // overlaps the write a later SyncData waits for.
+  void StartWriteback();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   // True when the open file is the one found at `path` now (another name

@@ -506,14 +506,18 @@ void CommitChanges(SharedFile& playerFile, const fs::path& gameDir, const Change
     boxes.emplace_back(&append, std::move(box));
   }
   SharedFile journal = WriteJournal(gameDir, EncodeEntries(journaled), retry, clock);
-  // The records first, synced, then the other files: a mailbox goes only
-  // once the record that retires its owner is on the disk.
-  if (ApplyToPlayerFile(playerFile, entries)) playerFile.SyncData();
+  // The records first, then the other files: no process sees a mailbox
+  // gone before the record that retires its owner. The records go to the
+  // disk while the other files are written; the journal, whole on the
+  // disk until all of them are synced, completes what a power loss leaves.
+  const bool wroteRecords = ApplyToPlayerFile(playerFile, entries);
+  if (wroteRecords) playerFile.StartWriteback();
   for (auto& [append, box] : boxes) {
     box.Append(append->bytes);
     applied.mailboxes.push_back(std::move(box));
   }
   ApplyFileEntries(gameDir, entries, applied);
+  if (wroteRecords) playerFile.SyncData();
   SyncApplied(applied);
   ClearJournal(journal);
 }
@@ -548,10 +552,12 @@ bool RecoverChanges(SharedFile& playerFile, const fs::path& gameDir, const Share
     e = &copies.back();
   }
   Applied applied;
-  if (ApplyToPlayerFile(playerFile, entries)) playerFile.SyncData();
+  const bool wroteRecords = ApplyToPlayerFile(playerFile, entries);
+  if (wroteRecords) playerFile.StartWriteback();
   for (const auto& e : changes.Entries())
     if (e.kind == Kind::kAppend) ReplayAppend(gameDir, e, retry, clock, applied.mailboxes);
   ApplyFileEntries(gameDir, entries, applied);
+  if (wroteRecords) playerFile.SyncData();
   SyncApplied(applied);
   ClearJournal(journal);
   return true;
