@@ -155,7 +155,9 @@ class WholePlayerFile : public ChangeJournal {
   std::string before;
 };
 
+// The copy is written over the last one, which was longer.
 TEST_F(WholePlayerFile, CommitsThroughItsCopyBesideTheJournal) {
+  dir.WriteBytes("player.new", PlayersWithGold(50, 10));
   ChangeSet c;
   EXPECT_EQ(c.ReplacePlayerFile(next), ChecksumOf(next));
   c.RemoveFile("MAIL/m3.dat");
