@@ -1,10 +1,12 @@
 // The game's stored forms read from arbitrary bytes, as a damaged or
-// foreign "player.dat" or mailbox would give them. Input: byte 0 picks a
-// 129-byte player record (even) or mailbox text (odd); the rest is the
-// bytes. Checked: no crash or undefined behaviour; a record decoded and
-// encoded again is stable, and the in-place view reads the fields the
-// decoder reads; a mailbox's messages, written back, read as the same
-// messages, all whole.
+// foreign "player.dat", mailbox or "player.jnl" would give them. Input:
+// byte 0 picks a 129-byte player record (even), a journal (3 modulo 4) or
+// mailbox text (other odd values); the rest is the bytes. Checked: no
+// crash or undefined behaviour; a record decoded and encoded again is
+// stable, and the in-place view reads the fields the decoder reads; a
+// mailbox's messages, written back, read as the same messages, all whole;
+// a journal that decodes encodes again to one that decodes alike and names
+// only the game's own files.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "game/records/change_journal.h"
 #include "game/records/mailbox.h"
 #include "game/records/player_record.h"
 
@@ -50,6 +53,23 @@ void CheckMailbox(std::string_view text) {
   }
 }
 
+void CheckJournal(std::span<const uint8_t> bytes) {
+  soe::ChangeSet changes;
+  if (!soe::DecodeJournal(bytes, changes)) return;
+  for (const auto& e : changes.Entries())
+    for (const auto& part : e.file) Require(part != "..", "a journal names no way out");
+  soe::ChangeSet again;
+  Require(soe::DecodeJournal(soe::EncodeJournal(changes), again), "a journal re-encodes");
+  Require(again.Entries().size() == changes.Entries().size(), "no entry comes or goes");
+  for (size_t i = 0; i < again.Entries().size(); ++i) {
+    const auto &a = again.Entries()[i], &b = changes.Entries()[i];
+    Require(a.kind == b.kind && a.number == b.number && a.file == b.file && a.bytes == b.bytes &&
+                a.lengthBefore == b.lengthBefore && a.length == b.length &&
+                a.checksum == b.checksum,
+            "an entry reads back the same");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> rest(data + 1, size - 1);
   if (data[0] % 2 == 0) {
     CheckPlayerRecord(rest);
+  } else if (data[0] % 4 == 3) {
+    CheckJournal(rest);
   } else {
     CheckMailbox(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
   }

@@ -8,6 +8,7 @@ negotiation); the fuzzer mutates from there. Run again after editing.
 
 import pathlib
 import struct
+import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -213,6 +214,14 @@ def game_records_seeds():
     write("game_records", "deleted_record", b"\x02" + b"DELETED".ljust(129, b"\0"))
     message = ["From: Amazing Grace", "01-02-2026", "", "Meet me at the arena.", "", "", "", ""]
     write("game_records", "mailbox", b"\x01" + lines(message * 2) + lines(message[:3], crlf=False))
+    # A journal: a record, a whole new player file named in player.new, a
+    # mailbox removed; the checksum closes it.
+    journal = b"SOEJNL1\n" + struct.pack("<I", 3)
+    journal += b"\x01" + struct.pack("<HI", 7, 129) + bytes(record)
+    journal += b"\x06" + struct.pack("<QI", 129 * 40, 0x1234ABCD)
+    journal += b"\x05" + struct.pack("<H", 11) + b"MAIL/m7.dat"
+    journal += struct.pack("<I", zlib.crc32(journal))
+    write("game_records", "journal", b"\x03" + journal)
 
 
 if __name__ == "__main__":
