@@ -46,8 +46,8 @@ void PrepareCaller(soe::DoorSession& door, soe::Clock& clock) {
   door.user.userName = "Bench Caller";
   door.user.minutesLeft = 999;
   door.user.logonMinute = static_cast<int16_t>(minute);
-  door.doorStartMinute = static_cast<int16_t>(minute);
-  door.keyboardTimeout = 240;
+  door.accounts().SetDoorStartMinute(static_cast<int16_t>(minute));
+  door.supervisor().SetKeyboardTimeout(240);
   door.screen().SetWindow(1, 23);
   door.UpdateTimeAccounts();
 }

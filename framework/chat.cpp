@@ -36,7 +36,7 @@ void DoorSession::RunChat() {
   }
   // The sysop's F8 or a time-out ends the call from inside the chat: what
   // follows is the farewell, not the chat's closing lines.
-  if (CallEnded() && callEnd_ != CallEnd::kCallerGone) {
+  if (CallEnded() && callEnd() != CallEnd::kCallerGone) {
     chatActive = false;
     inputResult = savedResult;
     return;
@@ -47,7 +47,8 @@ void DoorSession::RunChat() {
   DoorPrint("Sysop CHAT ended at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow,
             cursorCol, 1, 0, 0, 0);
   const double length = std::floor((intoStartMinute + MonotonicNow() - startMonotonic) / 60);
-  sysopTimeAdjust = static_cast<int16_t>(sysopTimeAdjust - static_cast<int>(length));
+  accounts_.SetSysopTimeAdjust(
+      static_cast<int16_t>(accounts_.sysopTimeAdjust() - static_cast<int>(length)));
   StatusLine();
 
   chatActive = false;

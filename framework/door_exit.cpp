@@ -59,7 +59,7 @@ void DoorSession::WriteDropFileBack() {
   DropFileContext context{clock(), environment(),
                           [this](const std::string& message) { ShowDropFileReadError(message); }};
   try {
-    WriteDropFile(user, config, minutesLeftNow, sysopTimeAdjust, context);
+    WriteDropFile(user, config, accounts_.minutesLeftNow(), accounts_.sysopTimeAdjust(), context);
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   } catch (const UnknownDropFileType&) {

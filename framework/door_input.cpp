@@ -1,6 +1,7 @@
 // All waiting for keys: the caller's and the sysop's keys read together,
 // echoed, edited and wrapped, while the call is supervised between keys.
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -41,12 +42,16 @@ struct DoorSession::InputCall {
   }
 };
 
+long long DoorSession::WholeSecondsSince(double monotonic) const {
+  return static_cast<long long>(std::floor(MonotonicNow() - monotonic));
+}
+
 void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int autoReturn,
                             std::string_view prompt, int promptFg, int promptBg, int row, int col,
                             int echo) {
   screen_.SetCursorVisible(true);
   inputResult.clear();
-  MarkActivity();
+  supervisor_.MarkActivity();
   InputCall call;
   call.maxLen = maxLen;
   call.fg = fg;
@@ -82,7 +87,7 @@ bool DoorSession::InputPass(InputCall& call) {
     return true;
   }
   if ((fromCaller >= 32 || localChar >= 32) && fromCaller <= 127 && localChar <= 127) {
-    MarkActivity();
+    supervisor_.MarkActivity();
     // The sysop's key wins when both sides typed in the same pass.
     if (TypeCharacter(call, localChar >= 32 ? localChar : fromCaller)) {
       FinishInput(call);
@@ -90,7 +95,7 @@ bool DoorSession::InputPass(InputCall& call) {
     }
   }
   if (localKey != 0) {
-    MarkActivity();
+    supervisor_.MarkActivity();
     if (chatActive && localKey == kEscape) {
       inputResult = std::string(1, static_cast<char>(kEscape));
       return true;
@@ -106,13 +111,13 @@ bool DoorSession::InputPass(InputCall& call) {
 }
 
 bool DoorSession::SuperviseInputPass(unsigned char& fromCaller) {
-  CheckIdle(lastActivity);
+  CheckIdle();
   if (CallEnded()) return false;
   RedrawStatusOnMark();
   if (!user.localMode) {
     if (PollCarrier()) CarrierLost();
     fromCaller = ReceiveCallerKey();
-  } else if (!carrierDropped && PollCarrier()) {
+  } else if (!supervisor_.carrierDropped() && PollCarrier()) {
     // A hang-up signal in a local run ends it the same way.
     CarrierLost();
   }

@@ -25,9 +25,11 @@
 
 #include "dropfiles/door_user.h"
 #include "framework/call_end.h"
+#include "framework/call_supervisor.h"
 #include "framework/caller_escape_filter.h"
 #include "framework/door.h"
 #include "framework/text_place.h"
+#include "framework/time_accounts.h"
 #include "platform/caller_link.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -65,10 +67,10 @@ class DoorSession : public Door {
   void DoorStartup(const std::vector<std::string>& args, const DoorIdentity& identity) override {
     doorName = identity.name;
     doorVersion = identity.version;
-    keyboardTimeout = identity.keyboardTimeout;
+    supervisor_.SetKeyboardTimeout(identity.keyboardTimeout);
     DoorStartup(args);
   }
-  void LeaveCallEndToDoor() override { exitOnCallEnd = false; }
+  void LeaveCallEndToDoor() override { supervisor_.SetExitOnCallEnd(false); }
   // Every screen goes in ANSI colour, whatever the drop file or the
   // terminal probe said.
   void ForceAnsiColour() override {
@@ -119,15 +121,20 @@ class DoorSession : public Door {
   // --- time and supervision --------------------------------------------
   int32_t SecondsOfDay() const;
   void Delay(int n) override;
-  void CheckIdle(int32_t& lastActivity);
+  void CheckIdle();
   void UpdateTimeAccounts();
   void CarrierLost();
   // The one way a call ends, whatever the cause: the first cause is kept
   // and every input returns at once from then on. With `exitOnCallEnd`
   // the program ends here; otherwise the game sees it at its next prompt.
   void StartShutdown(CallEnd cause);
-  CallEnd callEnd() const override { return callEnd_; }
-  bool CallEnded() const override { return callEnd_ != CallEnd::kOngoing; }
+  CallEnd callEnd() const override { return supervisor_.callEnd(); }
+  bool CallEnded() const override { return supervisor_.Ended(); }
+  // The call's state and its minutes.
+  CallSupervisor& supervisor() { return supervisor_; }
+  const CallSupervisor& supervisor() const { return supervisor_; }
+  TimeAccounts& accounts() { return accounts_; }
+  const TimeAccounts& accounts() const { return accounts_; }
 
   // --- status line and sysop keys ----------------------------------------
   void StatusLine();
@@ -166,19 +173,9 @@ class DoorSession : public Door {
 
   std::string doorName;
   std::string doorVersion;
-  int16_t keyboardTimeout = 0;
-  // True: the framework ends the program as soon as the call ends (a door
-  // with nothing of its own to save). The game turns it off right after
-  // start-up and ends every call through its own quit.
-  bool exitOnCallEnd = true;
-  bool carrierDropped = false;
   bool useFossil = false;
   int16_t irqNumber = 0;
   int16_t portStatus = 0;
-  int16_t doorStartMinute = 0;
-  int16_t sysopTimeAdjust = 0;
-  int16_t minutesLeftNow = 0;
-  int32_t lastActivity = 0;
 
   int16_t cursorRow = 1;
   int16_t cursorCol = 1;
@@ -229,7 +226,6 @@ class DoorSession : public Door {
   void WaitForInputOrDue(double callDue);
   double SecondsUntilDue(double callDue);
   double TimeRunsOutAt();
-  void AnchorTimeAccounts();
   double MonotonicNow() const { return platform_.clock.Monotonic(); }
 
   // Start-up and exit (startup.cpp, door_exit.cpp, error_handler.cpp).
@@ -284,9 +280,7 @@ class DoorSession : public Door {
   bool WrapLastWord(InputCall& call);
   void FinishInput(InputCall& call);
   // Supervision (supervision.cpp).
-  void MarkActivity();
   long long WholeSecondsSince(double monotonic) const;
-  int EffectiveKeyboardTimeout() const;
   // The link's send stall limit follows keyboardTimeout.
   void ApplySendStallLimit();
   void RecheckCarrier(long long idle);
@@ -299,15 +293,9 @@ class DoorSession : public Door {
   LocalScreen callerScreen_;
   std::unique_ptr<CallerLink> link_;
   int32_t statusMarkSecond_ = -1;
-  CallEnd callEnd_ = CallEnd::kOngoing;
-  double doorStartMonotonic_ = 0;
-  double lastActivityMonotonic_ = 0;
   CallerEscapeFilter callerEscapes_;
-  // Where the door's start minute began on the monotonic clock, and the
-  // start it was found for.
-  double accountsAnchor_ = 0;
-  int16_t accountsStartMinute_ = -1;
-  double accountsStartMonotonic_ = -1;
+  CallSupervisor supervisor_{platform_.clock};
+  TimeAccounts accounts_{platform_.clock, user};
 };
 
 }  // namespace soe

@@ -24,8 +24,7 @@ void DoorSession::RunShell() {
   screen_.Clear(Attribute{});
 
   // The time in the shell is the sysop's, not the caller's idleness.
-  lastActivity = SecondsOfDay();
-  lastActivityMonotonic_ = MonotonicNow();
+  supervisor_.MarkActivity();
 
   ClearScreen(0);
   NewLine(2);

@@ -49,13 +49,8 @@ void DoorSession::SetShareRetry(int retries, int delay) {
 
 void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   HangupSignals::Install();
-  sysopTimeAdjust = 0;
-  doorStartMinute = static_cast<int16_t>(clock().Now().MinuteOfDay());
-  doorStartMonotonic_ = MonotonicNow();
-  lastActivity = SecondsOfDay();
-  lastActivityMonotonic_ = MonotonicNow();
-  exitOnCallEnd = true;
-  carrierDropped = false;
+  accounts_.Start();
+  supervisor_.Start();
   cursorRow = cursorCol = 1;
 
   const CommandLine line = ParseCommandLine(args, environment());

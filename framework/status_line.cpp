@@ -96,8 +96,8 @@ void DoorSession::DrawStatusRow25() {
                       std::to_string(user.uploads) + ":" + std::to_string(user.downloads),
                   kBar);
   screen_.PutText(25, 60, "HOME=Help", kBar);
-  screen_.PutText(25, FigureColumn(minutesLeftNow),
-                  RightAligned(minutesLeftNow, FigureWidth(minutesLeftNow)), kBar);
+  const int16_t left = accounts_.minutesLeftNow();
+  screen_.PutText(25, FigureColumn(left), RightAligned(left, FigureWidth(left)), kBar);
   screen_.PutText(25, 75, clock().Now().HoursMinutes(), kBar);
 }
 

@@ -1,26 +1,15 @@
-// Supervision of the call: the minute accounts, the inactivity limit, the
-// end of the caller's time and the loss of carrier. Durations run on the
-// monotonic clock, so a clock set by hand or a daylight-saving change
-// neither expires a caller nor gives minutes away; what is shown comes
-// from the wall clock.
+// Supervision of the call: the inactivity limit, the end of the caller's
+// time and the loss of carrier, each told to the caller, and the one way a
+// call ends. The state is the CallSupervisor's and the TimeAccounts'.
 
-#include <array>
-#include <cmath>
-#include <span>
 #include <string>
 
 #include "framework/door_session.h"
-#include "platform/checked_math.h"
 #include "platform/run_time_error.h"
 #include "platform/signals.h"
 
 namespace soe {
 namespace {
-
-constexpr int kSecondsPerDay = 86400;
-constexpr int kMinutesPerDay = 1440;
-constexpr int kDefaultTimeout = 300;
-constexpr int kShortestTimeout = 60;
 
 // "Keyboard timeout after 4.0 minutes . . .": whole minutes, then the
 // remaining seconds as hundredths of a minute.
@@ -45,45 +34,24 @@ void DoorSession::Delay(int n) {
   platform_.clock.Sleep(DelaySeconds(n));
 }
 
-void DoorSession::MarkActivity() {
-  lastActivity = SecondsOfDay();
-  lastActivityMonotonic_ = MonotonicNow();
-}
-
-long long DoorSession::WholeSecondsSince(double monotonic) const {
-  return static_cast<long long>(std::floor(MonotonicNow() - monotonic));
-}
-
-int DoorSession::EffectiveKeyboardTimeout() const {
-  return keyboardTimeout < kShortestTimeout ? kDefaultTimeout : keyboardTimeout;
-}
-
 void DoorSession::ApplySendStallLimit() {
   // A caller whose terminal stops reading is gone after as long as one who
   // stops typing.
-  if (link_ != nullptr) link_->SetSendStallLimit(EffectiveKeyboardTimeout());
+  if (link_ != nullptr) link_->SetSendStallLimit(supervisor_.EffectiveKeyboardTimeout());
 }
 
-void DoorSession::CheckIdle(int32_t& lastActivityOfDay) {
+void DoorSession::CheckIdle() {
   // A call that is over is not timed out a second time.
   if (CallEnded()) return;
-  // The idle time runs from the monotonic mark taken with every key; the
-  // time of day in lastActivity is what is shown.
-  if (lastActivityMonotonic_ <= 0) {
-    lastActivityOfDay = SecondsOfDay();
-    lastActivityMonotonic_ = MonotonicNow();
-  }
-  const long long idle = WholeSecondsSince(lastActivityMonotonic_);
-  if (keyboardTimeout < kShortestTimeout) keyboardTimeout = kDefaultTimeout;
-
-  if (idle > keyboardTimeout) {
+  const long long idle = supervisor_.IdleSeconds();
+  if (supervisor_.KeyboardTimedOut(idle)) {
     NewLine(2);
-    DoorPrint(KeyboardTimeoutText(keyboardTimeout), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    DoorPrint(KeyboardTimeoutText(supervisor_.keyboardTimeout()), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     Delay(3);
     StartShutdown(CallEnd::kKeyboardTimeout);
     return;
   }
-  if (minutesLeftNow < 2) {
+  if (accounts_.minutesLeftNow() < 2) {
     NewLine(1);
     DoorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     StartShutdown(CallEnd::kTimeExpired);
@@ -106,37 +74,16 @@ void DoorSession::RecheckCarrier(long long idle) {
   }
 }
 
-void DoorSession::AnchorTimeAccounts() {
-  if (accountsStartMinute_ == doorStartMinute && accountsStartMonotonic_ == doorStartMonotonic_)
-    return;
-  // Minutes in the door count the minute marks passed since the start
-  // minute began, as the wall clock shows them, but on the monotonic
-  // clock: find where that minute began once.
-  double sinceStartMinute = platform_.clock.Now().SecondsOfDay() - doorStartMinute * 60.0;
-  if (sinceStartMinute < 0) sinceStartMinute += kSecondsPerDay;
-  accountsAnchor_ = MonotonicNow() - sinceStartMinute;
-  accountsStartMinute_ = doorStartMinute;
-  accountsStartMonotonic_ = doorStartMonotonic_;
-}
-
 void DoorSession::UpdateTimeAccounts() {
-  const double now = MonotonicNow();
-  AnchorTimeAccounts();
-  const long long minutesInDoor = static_cast<long long>(std::floor((now - accountsAnchor_) / 60));
-  long long usedBeforeDoor = static_cast<long long>(doorStartMinute) - user.logonMinute;
-  if (usedBeforeDoor < 0) usedBeforeDoor += kMinutesPerDay;
-  long long left = static_cast<long long>(user.minutesLeft) - sysopTimeAdjust - minutesInDoor;
-  if (left < 1) left = 0;
   try {
-    user.minutesUsed = CheckedNarrow<int16_t>(usedBeforeDoor + minutesInDoor);
-    minutesLeftNow = CheckedNarrow<int16_t>(left);
+    accounts_.Update();
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   }
 }
 
 void DoorSession::CarrierLost() {
-  if (exitOnCallEnd) {
+  if (supervisor_.exitOnCallEnd()) {
     if (user.localDisplay) {
       ClearScreen(0);
       static constexpr std::string_view kLost = "Carrier lost ...";
@@ -146,15 +93,15 @@ void DoorSession::CarrierLost() {
     }
     DoorExit("N");
   }
-  carrierDropped = true;
+  supervisor_.NoteCarrierDropped();
   user.localMode = true;
   CloseCallerLink();
   StartShutdown(CallEnd::kCallerGone);
 }
 
 void DoorSession::StartShutdown(CallEnd cause) {
-  if (callEnd_ == CallEnd::kOngoing) callEnd_ = cause;
-  if (exitOnCallEnd) DoorExit(FarewellModeFor(callEnd_));
+  supervisor_.End(cause);
+  if (supervisor_.exitOnCallEnd()) DoorExit(FarewellModeFor(supervisor_.callEnd()));
 }
 
 bool DoorSession::PollCarrier() {

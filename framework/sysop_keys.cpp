@@ -23,11 +23,11 @@ T SaturatingAdd(T value, long long step) {
 void DoorSession::HandleSysopKey(int code) {
   switch (code) {
     case key::kUp:
-      sysopTimeAdjust = SaturatingAdd(sysopTimeAdjust, -kTimeStep);
+      accounts_.SetSysopTimeAdjust(SaturatingAdd(accounts_.sysopTimeAdjust(), -kTimeStep));
       StatusLine();
       break;
     case key::kDown:
-      sysopTimeAdjust = SaturatingAdd(sysopTimeAdjust, kTimeStep);
+      accounts_.SetSysopTimeAdjust(SaturatingAdd(accounts_.sysopTimeAdjust(), kTimeStep));
       StatusLine();
       break;
     case key::kRight:

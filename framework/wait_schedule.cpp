@@ -28,12 +28,8 @@ double SecondsToNextStatusMark(const WallTime& now) {
 
 double DoorSession::TimeRunsOutAt() {
   const double now = MonotonicNow();
-  if (minutesLeftNow < 2) return now;
-  // The accounts say "time expired" from the minute mark at which fewer
-  // than two minutes are left.
-  AnchorTimeAccounts();
-  const double at =
-      accountsAnchor_ + 60.0 * (static_cast<double>(user.minutesLeft) - sysopTimeAdjust - 1);
+  if (accounts_.minutesLeftNow() < 2) return now;
+  const double at = accounts_.ExpiryMark();
   if (at > now) return at;
   // That mark has passed without a redraw of the status line to count it.
   UpdateTimeAccounts();
@@ -43,9 +39,7 @@ double DoorSession::TimeRunsOutAt() {
 double DoorSession::SecondsUntilDue(double callDue) {
   const double now = MonotonicNow();
   double due = callDue;
-  // CheckIdle ends the call once the idle whole seconds exceed the limit.
-  if (lastActivityMonotonic_ > 0)
-    due = std::min(due, lastActivityMonotonic_ + EffectiveKeyboardTimeout() + 1);
+  due = std::min(due, supervisor_.KeyboardDue());
   due = std::min(due, TimeRunsOutAt());
   if (platform_.console.Attached())
     due = std::min(due, now + SecondsToNextStatusMark(platform_.clock.Now()));

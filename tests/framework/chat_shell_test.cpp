@@ -14,9 +14,9 @@ size_t Count(const std::string& text, const std::string& part) {
 // A remote caller who keeps the line up and whose screen the tests read.
 void StartCaller(SessionHarness& h) {
   StartDoorSysSession(h);
-  h.door->exitOnCallEnd = false;
+  h.door->LeaveCallEndToDoor();
   h.door->user.ansiOn = h.door->user.colorOn = true;
-  h.door->keyboardTimeout = 600;
+  h.door->supervisor().SetKeyboardTimeout(600);
   h.door->StatusLine();
 }
 
@@ -39,13 +39,13 @@ TEST(ChatTest, ChatTimeIsGivenBack) {
     h.clock.SetWall(c.start);
     if (c.wallJump != 0) h.clock.JumpWallAfter(60, c.wallJump);
     PrepareLocalCaller(*h.door);
-    h.door->keyboardTimeout = 600;
-    h.door->doorStartMinute = static_cast<int16_t>(c.start.MinuteOfDay());
-    h.door->user.logonMinute = h.door->doorStartMinute;
+    h.door->supervisor().SetKeyboardTimeout(600);
+    h.door->accounts().SetDoorStartMinute(static_cast<int16_t>(c.start.MinuteOfDay()));
+    h.door->user.logonMinute = h.door->accounts().doorStartMinute();
     h.door->StatusLine();
     h.console.Press(key::kF10).Press(key::kEscape, c.seconds).Press(key::kEnter).Press('q');
     h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
-    EXPECT_EQ(h.door->sysopTimeAdjust, -c.minutesBack);
+    EXPECT_EQ(h.door->accounts().sysopTimeAdjust(), -c.minutesBack);
     EXPECT_EQ(h.door->inputResult, "q");
     EXPECT_EQ(h.door->chatActive, 0);
   }
@@ -73,7 +73,7 @@ TEST(ChatTest, OnlyTheSysopsEscapeEndsIt) {
   h.console.Press(key::kF10).Press(key::kEscape, 120).Press(key::kEnter);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
   EXPECT_NE(h.caller.received().find("Sysop CHAT ended at 10:02"), std::string::npos);
-  EXPECT_EQ(h.door->sysopTimeAdjust, -2);
+  EXPECT_EQ(h.door->accounts().sysopTimeAdjust(), -2);
   EXPECT_EQ(h.door->inputResult, "x");
 }
 
@@ -83,7 +83,7 @@ TEST(ChatTest, CallerHangingUpEndsTheChat) {
   h.caller.Type("hello", 1).HangUp(1);
   h.console.Press(key::kF10);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
-  EXPECT_EQ(h.door->carrierDropped, 1);
+  EXPECT_EQ(h.door->supervisor().carrierDropped(), 1);
   EXPECT_EQ(h.door->chatActive, 0);
   EXPECT_TRUE(h.door->user.localDisplay);
 }

@@ -160,7 +160,7 @@ TEST_F(InputTest, AKeyTypedLongAfterALoneEscapeIsTyped) {
 }
 
 TEST_F(InputTest, CallerFunctionKeysAreNeverSysopKeys) {
-  const int16_t adjust = door.sysopTimeAdjust;
+  const int16_t adjust = door.accounts().sysopTimeAdjust();
   // F5, F8 and F10 of xterm, the VT220 and the Linux console, then the
   // arrows the sysop uses for time.
   h.caller.Type(
@@ -173,13 +173,13 @@ TEST_F(InputTest, CallerFunctionKeysAreNeverSysopKeys) {
   EXPECT_EQ(door.chatActive, 0);
   EXPECT_EQ(sent().find("CHAT"), std::string::npos);
   EXPECT_FALSE(h.caller.closed());
-  EXPECT_EQ(door.sysopTimeAdjust, adjust);
+  EXPECT_EQ(door.accounts().sysopTimeAdjust(), adjust);
 }
 
 TEST_F(InputTest, SysopFunctionKeysAreCarriedOut) {
   h.console.Press(key::kUp).Press(key::kUp).PressText("\r");
   Line(door, 5);
-  EXPECT_EQ(door.sysopTimeAdjust, -10);
+  EXPECT_EQ(door.accounts().sysopTimeAdjust(), -10);
 }
 
 TEST_F(InputTest, LocalEscapeEndsOnlyAChatInput) {
@@ -257,11 +257,11 @@ TEST_F(InputTest, WaitingSleepsUntilSomethingIsDueInsteadOfPolling) {
 
 TEST_F(InputTest, TheStatusLineIsRedrawnAtThirtySecondMarks) {
   h.clock.SetWall({2026, 3, 14, 10, 0, 1, 0});
-  door.minutesLeftNow = 50;  // as of an older redraw
+  door.accounts().SetMinutesLeftNow(50);  // as of an older redraw
   door.DoorInput(1, 20, 7, 0, 1, "", 0, 0, 5, 1, 0);
-  EXPECT_EQ(door.minutesLeftNow, 50);  // no mark passed
+  EXPECT_EQ(door.accounts().minutesLeftNow(), 50);  // no mark passed
   door.DoorInput(1, 20, 7, 0, 1, "", 0, 0, 5, 1, 0);
-  EXPECT_EQ(door.minutesLeftNow, 60);  // 10:00:30 passed
+  EXPECT_EQ(door.accounts().minutesLeftNow(), 60);  // 10:00:30 passed
 }
 
 TEST_F(InputTest, WaitEnterOnRow23ShowsThePromptCentredThenBlanksIt) {

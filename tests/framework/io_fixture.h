@@ -63,9 +63,9 @@ class IoSession {
     door.user.nodeNumber = 1;
     door.user.minutesLeft = 60;
     door.user.logonMinute = 600;
-    door.doorStartMinute = 600;
-    door.minutesLeftNow = 60;
-    door.keyboardTimeout = 240;
+    door.accounts().SetDoorStartMinute(600);
+    door.accounts().SetMinutesLeftNow(60);
+    door.supervisor().SetKeyboardTimeout(240);
     door.config.bbsName = "Eld BBS";
     door.screen().SetWindow(1, 23);
     door.AttachLinkForTest(std::make_unique<RecordingLink>(h.links.SerialOpen({}), h.clock, sends));

@@ -87,7 +87,7 @@ inline void StartDoorSysSession(SessionHarness& h, std::vector<std::string> extr
   h.dir.Write("door.sys", doorSys);
   h.door->doorName = "Sagas";
   h.door->doorVersion = " v2.1";
-  h.door->keyboardTimeout = 240;
+  h.door->supervisor().SetKeyboardTimeout(240);
   std::vector<std::string> args{"NODE1.CFG"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   h.door->DoorStartup(args);
@@ -98,7 +98,7 @@ inline void StartDoorSysSession(SessionHarness& h, std::vector<std::string> extr
 inline void PrepareLocalCaller(DoorSession& door) {
   door.doorName = "Sagas";
   door.doorVersion = " v2.1";
-  door.keyboardTimeout = 240;
+  door.supervisor().SetKeyboardTimeout(240);
   door.user.userName = "Jane Smith";
   door.user.connectSpeed = "38400";
   door.user.nodeNumber = 3;
@@ -112,8 +112,8 @@ inline void PrepareLocalCaller(DoorSession& door) {
   door.user.localDisplay = true;
   door.user.ansiOn = door.user.colorOn = true;
   door.user.dropFileType = dropfile::kDoorSys;
-  door.doorStartMinute = 10 * 60;
-  door.exitOnCallEnd = false;
+  door.accounts().SetDoorStartMinute(10 * 60);
+  door.LeaveCallEndToDoor();
 }
 
 }  // namespace soe::test

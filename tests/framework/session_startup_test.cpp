@@ -62,8 +62,8 @@ TEST(StartupTest, DoorSysCallerIsServedOnItsPort) {
   EXPECT_EQ(door.config.bbsName, "The Keep, Inc");
   EXPECT_EQ(door.irqNumber, 5);
   EXPECT_EQ(door.useFossil, 0);
-  EXPECT_TRUE(door.exitOnCallEnd);
-  EXPECT_EQ(door.doorStartMinute, 600);
+  EXPECT_TRUE(door.supervisor().exitOnCallEnd());
+  EXPECT_EQ(door.accounts().doorStartMinute(), 600);
   ASSERT_EQ(h.links.requests.size(), 1u);
   EXPECT_EQ(h.links.requests[0].kind, LinkRequest::Kind::kSerialPort);
   EXPECT_EQ(h.links.requests[0].comPort, 1);
@@ -199,7 +199,7 @@ TEST(StartupTest, PortZeroOnARemoteCallOpensNoPort) {
     SessionHarness h;
     WriteNodeConfig(h, c.name);
     h.dir.Write(c.name, JoinLines(c.lines));
-    h.door->keyboardTimeout = 240;
+    h.door->supervisor().SetKeyboardTimeout(240);
     h.door->DoorStartup({"NODE1.CFG"});
     EXPECT_FALSE(h.door->user.localMode);
     EXPECT_EQ(h.door->user.comPort, 0);
@@ -209,7 +209,7 @@ TEST(StartupTest, PortZeroOnARemoteCallOpensNoPort) {
     h.console.Press('x');
     h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
     EXPECT_EQ(h.door->inputResult, "x");
-    EXPECT_EQ(h.door->carrierDropped, 0);
+    EXPECT_EQ(h.door->supervisor().carrierDropped(), 0);
     h.clock.Advance(10 * 60);
     EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("Y"); }), 0);
     const std::string written = h.dir.Read(c.name);

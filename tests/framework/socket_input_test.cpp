@@ -24,10 +24,11 @@ class SocketInputTest : public ::testing::Test {
     door.user.ansiOn = door.user.colorOn = door.user.localDisplay = true;
     door.user.connectSpeed = "38400";
     door.user.minutesLeft = 60;
-    door.user.logonMinute = door.doorStartMinute = 600;
-    door.minutesLeftNow = 60;
-    door.keyboardTimeout = 240;
-    door.exitOnCallEnd = false;
+    door.user.logonMinute = 600;
+    door.accounts().SetDoorStartMinute(600);
+    door.accounts().SetMinutesLeftNow(60);
+    door.supervisor().SetKeyboardTimeout(240);
+    door.LeaveCallEndToDoor();
     LinkRequest request;
     request.kind = LinkRequest::Kind::kDescriptor;
     request.descriptor = pair_[0];
@@ -57,14 +58,14 @@ TEST_F(SocketInputTest, TelnetNegotiationAndTerminalKeysAreNotTyped) {
   CallerSends("\xff\xfd\x01\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0\x1b[Ahi\r\n"sv);
   h.door->DoorInput(10, 5, 7, 0, 0, "", 0, 0, 5, 1, 1);
   EXPECT_EQ(h.door->inputResult, "hi");
-  EXPECT_EQ(h.door->carrierDropped, 0);
+  EXPECT_EQ(h.door->supervisor().carrierDropped(), 0);
 }
 
 TEST_F(SocketInputTest, HangingUpIsLossOfCarrier) {
   CallerSends("a");
   CallerHangsUp();
   h.door->DoorInput(10, 5, 7, 0, 0, "", 0, 0, 5, 1, 1);
-  EXPECT_EQ(h.door->carrierDropped, 1);
+  EXPECT_EQ(h.door->supervisor().carrierDropped(), 1);
   EXPECT_TRUE(h.door->user.localMode);
   EXPECT_EQ(h.door->link(), nullptr);
 }

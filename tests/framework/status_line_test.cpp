@@ -131,7 +131,7 @@ TEST(StatusLineTest, DisplayOffDrawsNothingButKeepsTheAccounts) {
   EXPECT_FALSE(h.door->user.localDisplay);
   h.clock.Advance(120);
   h.door->StatusLine();
-  EXPECT_EQ(h.door->minutesLeftNow, 58);
+  EXPECT_EQ(h.door->accounts().minutesLeftNow(), 58);
   EXPECT_EQ(h.door->screen().RowText(25), std::string(80, ' '));
   h.door->ToggleLocalDisplay();
   EXPECT_TRUE(h.door->user.localDisplay);

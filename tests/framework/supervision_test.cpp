@@ -37,7 +37,7 @@ TEST(KeyboardTimeoutTest, TimesOutOneSecondPastTheLimitWithABell) {
   };
   for (const Case& c : cases) {
     IoSession s;
-    s.door.keyboardTimeout = c.timeout;
+    s.door.supervisor().SetKeyboardTimeout(c.timeout);
     EXPECT_EQ(s.RunToExit([&] { Line(s.door); }), 0) << c.timeout;
     EXPECT_NEAR(s.SentAt(c.text), c.timedOutAt, 0.01) << c.timeout;
     EXPECT_NE(s.sent().find("\x1b[1;31;40m" + c.text + "\x1b[0m\a"), std::string::npos)
@@ -80,8 +80,8 @@ TEST(IdleWaitTest, TheDoorWakesOnlyWhenSomethingIsDue) {
 
 TEST_F(SupervisionTest, ACallerIdleFromBeforeMidnightIsTimedOutAfterIt) {
   h.clock.SetWall({2026, 3, 14, 23, 58, 0, 0});
-  door.doorStartMinute = 23 * 60 + 58;
-  door.user.logonMinute = door.doorStartMinute;
+  door.accounts().SetDoorStartMinute(23 * 60 + 58);
+  door.user.logonMinute = door.accounts().doorStartMinute();
   EXPECT_EQ(RunToExit([&] { Line(door); }), 0);
   // 241 seconds after 23:58:00 is 00:02:01.
   EXPECT_NEAR(SentAt("Keyboard timeout after 4.0 minutes"), 241, 0.01);
@@ -90,16 +90,16 @@ TEST_F(SupervisionTest, ACallerIdleFromBeforeMidnightIsTimedOutAfterIt) {
 TEST_F(SupervisionTest, AWallClockChangeNeitherExpiresNorExtendsTheIdleTime) {
   std::vector<std::string> steps;
   const int status = RunToExit([&] {
-    door.CheckIdle(door.lastActivity);
+    door.CheckIdle();
     h.clock.JumpWall(3600);  // clocks go forward
-    door.CheckIdle(door.lastActivity);
+    door.CheckIdle();
     steps.push_back("forward");
     h.clock.Advance(240);
     h.clock.JumpWall(-7200);  // and back, twice as far
-    door.CheckIdle(door.lastActivity);
+    door.CheckIdle();
     steps.push_back("exactly the limit");
     h.clock.Advance(1);
-    door.CheckIdle(door.lastActivity);
+    door.CheckIdle();
     steps.push_back("past the limit");
   });
   EXPECT_EQ(status, 0);
@@ -107,14 +107,14 @@ TEST_F(SupervisionTest, AWallClockChangeNeitherExpiresNorExtendsTheIdleTime) {
 }
 
 TEST_F(SupervisionTest, CallerTerminalSequencesDoNotCountAsActivity) {
-  door.keyboardTimeout = 60;
+  door.supervisor().SetKeyboardTimeout(60);
   h.caller.Type("\x1b[A", 30).Type("\x1b[24;80R", 25);
   EXPECT_EQ(RunToExit([&] { Line(door); }), 0);
   EXPECT_NEAR(SentAt("Keyboard timeout"), 61, 0.01);
 }
 
 TEST_F(SupervisionTest, AKeyRestartsTheIdleTime) {
-  door.keyboardTimeout = 60;
+  door.supervisor().SetKeyboardTimeout(60);
   h.caller.Type("a", 30);
   EXPECT_EQ(RunToExit([&] { Line(door); }), 0);
   EXPECT_NEAR(SentAt("Keyboard timeout"), 91, 0.01);
@@ -143,15 +143,15 @@ TEST(TimeAccountsTest, MinutesUsedAndLeftFollowTheDoorsMinutes) {
   for (const Case& c : cases) {
     IoSession s;
     s.h.clock.SetWall(c.start);
-    s.door.doorStartMinute = c.doorStart;
+    s.door.accounts().SetDoorStartMinute(c.doorStart);
     s.door.user.logonMinute = c.logon;
     s.door.user.minutesLeft = c.allowed;
-    s.door.sysopTimeAdjust = c.adjust;
+    s.door.accounts().SetSysopTimeAdjust(c.adjust);
     s.door.UpdateTimeAccounts();
     s.h.clock.Advance(c.advance);
     s.door.UpdateTimeAccounts();
     EXPECT_EQ(s.door.user.minutesUsed, c.used) << c.name;
-    EXPECT_EQ(s.door.minutesLeftNow, c.left) << c.name;
+    EXPECT_EQ(s.door.accounts().minutesLeftNow(), c.left) << c.name;
   }
 }
 
@@ -159,19 +159,19 @@ TEST_F(SupervisionTest, MinutesInTheDoorIgnoreAWallClockChange) {
   door.UpdateTimeAccounts();
   h.clock.JumpWall(3600);
   door.UpdateTimeAccounts();
-  EXPECT_EQ(door.minutesLeftNow, 60);
+  EXPECT_EQ(door.accounts().minutesLeftNow(), 60);
   h.clock.JumpWall(-7200);
   h.clock.Advance(60);
   door.UpdateTimeAccounts();
-  EXPECT_EQ(door.minutesLeftNow, 59);
+  EXPECT_EQ(door.accounts().minutesLeftNow(), 59);
 }
 
 TEST_F(SupervisionTest, TheCallWithLessThanTwoMinutesLeftEnds) {
-  door.doorStartMinute = 591;  // nine of ten minutes used
+  door.accounts().SetDoorStartMinute(591);  // nine of ten minutes used
   door.user.minutesLeft = 10;
   door.UpdateTimeAccounts();
-  ASSERT_EQ(door.minutesLeftNow, 1);
-  EXPECT_EQ(RunToExit([&] { door.CheckIdle(door.lastActivity); }), 0);
+  ASSERT_EQ(door.accounts().minutesLeftNow(), 1);
+  EXPECT_EQ(RunToExit([&] { door.CheckIdle(); }), 0);
   EXPECT_NE(sent().find("\x1b[1;31;40mSorry, but your time has expired!\x1b[0m\a"),
             std::string::npos);
 }
@@ -187,10 +187,10 @@ TEST_F(SupervisionTest, CarrierLossEndsTheProgramWithAMessageOnTheLocalScreen) {
 }
 
 TEST_F(SupervisionTest, WithoutExitOnCarrierLossTheDoorGoesOnLocally) {
-  door.exitOnCallEnd = false;
+  door.LeaveCallEndToDoor();
   h.caller.Type("ab").HangUp(2);
   EXPECT_EQ(RunToExit([&] { Line(door); }), -1);
-  EXPECT_EQ(door.carrierDropped, 1);
+  EXPECT_EQ(door.supervisor().carrierDropped(), 1);
   EXPECT_TRUE(door.user.localMode);
   EXPECT_TRUE(h.caller.closed());
   EXPECT_EQ(door.inputResult, "ab");
@@ -209,14 +209,14 @@ TEST(HangupSignalTest, HangUpAndTerminateCountAsLossOfCarrier) {
   for (int signal : {SIGHUP, SIGTERM}) {
     for (bool localRun : {false, true}) {
       IoSession s;
-      s.door.exitOnCallEnd = false;
+      s.door.LeaveCallEndToDoor();
       if (localRun) {
         s.door.user.localMode = true;
         s.door.AttachLinkForTest(nullptr);
       }
       std::raise(signal);
       EXPECT_EQ(s.RunToExit([&] { Line(s.door); }), -1);
-      EXPECT_EQ(s.door.carrierDropped, 1) << signal << localRun;
+      EXPECT_EQ(s.door.supervisor().carrierDropped(), 1) << signal << localRun;
       EXPECT_EQ(s.h.caller.closed(), !localRun);
       HangupSignals::ResetForTest();
     }
@@ -229,29 +229,29 @@ TEST_F(SupervisionTest, TheCarrierCheckOfAnIdleCallerKeepsTheLineOpen) {
   EXPECT_EQ(h.caller.closeCount(), 0);
   EXPECT_EQ(h.links.requests.size(), 1u);  // the fixture's own opening only
   EXPECT_FALSE(door.user.localMode);
-  EXPECT_EQ(door.carrierDropped, 0);
+  EXPECT_EQ(door.supervisor().carrierDropped(), 0);
 }
 
 TEST_F(SupervisionTest, TheCarrierIsLookedAtAgainInTheIdleWindows) {
-  door.exitOnCallEnd = false;
-  door.CheckIdle(door.lastActivity);
+  door.LeaveCallEndToDoor();
+  door.CheckIdle();
   h.caller.HangUp();
   InputSource* sources[] = {door.link()};
   h.clock.WaitForInput(sources, 0);
   ASSERT_TRUE(door.link()->SerialCarrierLost());
   h.clock.Advance(49);
-  door.CheckIdle(door.lastActivity);
-  EXPECT_EQ(door.carrierDropped, 0);
+  door.CheckIdle();
+  EXPECT_EQ(door.supervisor().carrierDropped(), 0);
   h.clock.Advance(1);
-  door.CheckIdle(door.lastActivity);
-  EXPECT_EQ(door.carrierDropped, 1);
+  door.CheckIdle();
+  EXPECT_EQ(door.supervisor().carrierDropped(), 1);
   EXPECT_EQ(h.caller.closeCount(), 1);  // closed once, for the loss only
 }
 
 TEST_F(SupervisionTest, TheSendStallLimitFollowsTheKeyboardTimeout) {
   door.DoorPrint("x", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
   EXPECT_EQ(h.caller.stallLimit(), 240);
-  door.keyboardTimeout = 0;
+  door.supervisor().SetKeyboardTimeout(0);
   door.DoorPrint("x", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
   EXPECT_EQ(h.caller.stallLimit(), 300);
 }

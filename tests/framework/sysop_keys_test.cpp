@@ -17,7 +17,7 @@ TEST(SysopKeysTest, ArrowsChangeTimeAndLevel) {
   door.StatusLine();
   EXPECT_EQ(Columns(door, 25, 71, 3), " 60");
   for (int i = 0; i < 3; ++i) door.HandleSysopKey(key::kUp);
-  EXPECT_EQ(door.sysopTimeAdjust, -15);
+  EXPECT_EQ(door.accounts().sysopTimeAdjust(), -15);
   EXPECT_EQ(Columns(door, 25, 71, 3), " 75");
   door.HandleSysopKey(key::kDown);
   EXPECT_EQ(Columns(door, 25, 71, 3), " 70");
@@ -87,7 +87,7 @@ TEST(SysopKeysTest, F9SwitchesTheLocalDisplay) {
   EXPECT_EQ(door.screen().RowText(5), std::string(80, ' '));
   EXPECT_FALSE(door.screen().CursorVisible());
   door.HandleSysopKey(key::kUp);  // still works with the display off
-  EXPECT_EQ(door.sysopTimeAdjust, -5);
+  EXPECT_EQ(door.accounts().sysopTimeAdjust(), -5);
   EXPECT_EQ(door.screen().RowText(24), std::string(80, ' '));
   door.HandleSysopKey(key::kF9);
   EXPECT_TRUE(door.user.localDisplay);
