@@ -38,14 +38,14 @@ double CpuSeconds() {
 // A remote ANSI colour caller, mirrored locally, with time to spare.
 void PrepareCaller(soe::DoorSession& door, soe::Clock& clock) {
   const int minute = clock.Now().MinuteOfDay();
-  door.user.localMode = false;
-  door.user.ansiOn = true;
-  door.user.colorOn = true;
-  door.user.localDisplay = true;
-  door.user.connectSpeed = "38400";
-  door.user.userName = "Bench Caller";
-  door.user.minutesLeft = 999;
-  door.user.logonMinute = static_cast<int16_t>(minute);
+  door.user().localMode = false;
+  door.user().ansiOn = true;
+  door.user().colorOn = true;
+  door.user().localDisplay = true;
+  door.user().connectSpeed = "38400";
+  door.user().userName = "Bench Caller";
+  door.user().minutesLeft = 999;
+  door.user().logonMinute = static_cast<int16_t>(minute);
   door.accounts().SetDoorStartMinute(static_cast<int16_t>(minute));
   door.supervisor().SetKeyboardTimeout(240);
   door.screen().SetWindow(1, 23);

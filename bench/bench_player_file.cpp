@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   auto openExclusive = [&] {
     return soe::SharedFile::Open(playerPath, soe::SharedFile::Mode::kReadWrite,
                                  soe::SharedFile::Lock::kExclusive, soe::SharedFile::Create::kNo,
-                                 real.door.shareRetry, real.clock);
+                                 real.door.shareRetries(), real.clock);
   };
   const double readRewrite = Fastest([&] {
     soe::SharedFile f = openExclusive();

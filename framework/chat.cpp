@@ -7,12 +7,12 @@
 namespace soe {
 
 void DoorSession::RunChat() {
-  const bool savedDisplay = user.localDisplay;
+  const bool savedDisplay = user().localDisplay;
   // Copied before the display is forced on, so that a display switched
   // off copies the caller's screen instead of the blank local one.
   ScreenCells saved;
   SaveScreen(saved, 0, 1);
-  user.localDisplay = true;  // a chat is always shown at the console
+  user().localDisplay = true;  // a chat is always shown at the console
   const int16_t savedRow = cursorRow, savedCol = cursorCol;
   const std::string savedResult = inputResult;
 
@@ -52,8 +52,8 @@ void DoorSession::RunChat() {
   StatusLine();
 
   chatActive = false;
-  user.localDisplay = savedDisplay;
-  if (!user.localDisplay) {
+  user().localDisplay = savedDisplay;
+  if (!user().localDisplay) {
     screen_.SetWindow(1, 25);
     screen_.SetAttribute(Attribute{7, 0, false});
     screen_.Clear(Attribute{7, 0, false});

@@ -22,7 +22,7 @@ std::string CentringSpaces(size_t length) {
 }  // namespace
 
 void DoorSession::DoorExit(std::string_view mode) {
-  if (localRun) {
+  if (dropFile_.localRun()) {
     NewLine(1);
     DoorPrint("Returning you to DOS", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   } else {
@@ -30,23 +30,24 @@ void DoorSession::DoorExit(std::string_view mode) {
     if (link_ != nullptr) link_->Flush();  // the farewell first, then the BBS's file
     WriteDropFileBack();
   }
-  if (lastErrorNumber != 0) AppendErrorLog(" AT LINE ", lastErrorNumber, lastErrorLocation);
-  if (!user.localMode) CloseCallerLink();
+  dropFile_.LogRecordedError();
+  if (!user().localMode) CloseCallerLink();
   PresentLocal();
   throw ProgramExit{0};
 }
 
 void DoorSession::SayFarewell() {
   NewLine(1);
-  const std::string thanks = "Thank you for using ^" + doorName + "^";
-  const std::string reloads = "Please wait while |" + config.bbsName + "| reloads.";
-  if (user.ansiOn) {
+  const std::string thanks = "Thank you for using ^" + dropFile_.doorName() + "^";
+  const std::string reloads = "Please wait while |" + config().bbsName + "| reloads.";
+  if (user().ansiOn) {
     DoorPrint(thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
     DoorPrint(reloads, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
   } else {
-    DoorPrint(CentringSpaces(20 + doorName.size()) + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0, 1);
+    DoorPrint(CentringSpaces(20 + dropFile_.doorName().size()) + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0,
+              1);
     const size_t plainLength =
-        std::string_view("PLEASE WAIT WHILE  RELOADS.").size() + config.bbsName.size();
+        std::string_view("PLEASE WAIT WHILE  RELOADS.").size() + config().bbsName.size();
     DoorPrint(CentringSpaces(plainLength) + reloads, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
   }
   DoorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
@@ -56,10 +57,9 @@ void DoorSession::WriteDropFileBack() {
   // The BBS reads the minutes left: take them from the clock now, not
   // from the last redraw of the status line.
   UpdateTimeAccounts();
-  DropFileContext context{clock(), environment(),
-                          [this](const std::string& message) { ShowDropFileReadError(message); }};
   try {
-    WriteDropFile(user, config, accounts_.minutesLeftNow(), accounts_.sysopTimeAdjust(), context);
+    dropFile_.WriteBack(accounts_.minutesLeftNow(), accounts_.sysopTimeAdjust(),
+                        [this](const std::string& message) { ShowDropFileReadError(message); });
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   } catch (const UnknownDropFileType&) {

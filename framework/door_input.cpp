@@ -114,7 +114,7 @@ bool DoorSession::SuperviseInputPass(unsigned char& fromCaller) {
   CheckIdle();
   if (CallEnded()) return false;
   RedrawStatusOnMark();
-  if (!user.localMode) {
+  if (!user().localMode) {
     if (PollCarrier()) CarrierLost();
     fromCaller = ReceiveCallerKey();
   } else if (!supervisor_.carrierDropped() && PollCarrier()) {
@@ -151,7 +151,7 @@ void DoorSession::EraseTyped(InputCall& call) {
     return;
   }
   if (!inputResult.empty()) {
-    if (user.localDisplay) EraseLocalCellBeforeCursor();
+    if (user().localDisplay) EraseLocalCellBeforeCursor();
     SendToCaller("\b \b");
     if (--cursorCol < 1) {
       cursorCol = kLastColumn;
@@ -232,7 +232,7 @@ void DoorSession::FinishInput(InputCall& call) {
 void DoorSession::WaitEnter() {
   if (cursorRow == 23) NewLine(1);
   const int16_t savedRow = cursorRow, savedCol = cursorCol;
-  if (user.ansiOn) {
+  if (user().ansiOn) {
     ClearToEol(23, 1, 0);
     DoorPrint(" Press <%}ENTER}> to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
   } else {
@@ -241,7 +241,7 @@ void DoorSession::WaitEnter() {
   }
   skipInputNewline = true;
   DoorInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
-  if (user.ansiOn) {
+  if (user().ansiOn) {
     ClearToEol(23, 1, 0);
     cursorRow = savedRow;
     cursorCol = savedCol;

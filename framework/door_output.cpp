@@ -189,7 +189,7 @@ int ClearBackground(int bg) {
 }  // namespace
 
 DoorSession::ColorParts DoorSession::AnsiColor(int fg, int bg) const {
-  if (!user.colorOn) return {"\x1b[1;37;", "40m"};
+  if (!user().colorOn) return {"\x1b[1;37;", "40m"};
   return {"\x1b" + std::string(ForegroundPart(fg)), std::string(BackgroundPart(bg))};
 }
 
@@ -250,7 +250,7 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
   }
 
   std::string out;
-  if (user.ansiOn) {
+  if (user().ansiOn) {
     constexpr size_t kPlaceAndColours = 32;
     out.reserve(kPlaceAndColours + (interpret ? coloured.size() : plain.size()));
     out += "\x1b[";
@@ -258,7 +258,7 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
     out += ';';
     out += std::to_string(cursorCol);
     out += 'f';
-    if (!user.colorOn) {
+    if (!user().colorOn) {
       out += plain;
     } else if (interpret) {
       out += coloured;
@@ -271,7 +271,7 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
     out = plain;
   }
 
-  if (user.localDisplay) {
+  if (user().localDisplay) {
     screen_.SetCursor(cursorRow, cursorCol);
     WriteLocal(out);
   }
@@ -283,7 +283,7 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
   // Plain text is shown locally in bright white. ANSI output leaves the
   // local pen as the same bytes leave the caller's, so that a sequence
   // that keeps the intensity shows locally as the caller sees it.
-  if (!user.ansiOn) screen_.SetAttribute(kLocalText);
+  if (!user().ansiOn) screen_.SetAttribute(kLocalText);
   suppressCodes = false;
 }
 
@@ -316,10 +316,10 @@ void DoorSession::ClearScreen(int bg) {
   bg = ClearBackground(bg);
   const ColorParts parts = AnsiColor(15, bg);
   const std::string sequence = parts.fgPart + parts.bgPart + "\x1b[2J";
-  SendToCaller(user.ansiOn ? sequence : std::string("\f"));
-  if (!user.localDisplay) return;
+  SendToCaller(user().ansiOn ? sequence : std::string("\f"));
+  if (!user().localDisplay) return;
   screen_.SetCursor(1, 1);
-  if (user.ansiOn) {
+  if (user().ansiOn) {
     WriteLocal(sequence + std::string(kLineEnd));
   } else {
     screen_.Clear(Attribute{15, static_cast<uint8_t>(bg >= 1 && bg <= 7 ? bg : 0), false});
@@ -344,11 +344,11 @@ void DoorSession::ClearLinePart(int row, int col, int width, int bg) {
 void DoorSession::EraseAt(int row, int col, const std::string& sequence) {
   // The local erase is not followed by a line end: on row 23 that would
   // scroll the local text window away from what the caller sees.
-  if (user.localDisplay) {
+  if (user().localDisplay) {
     screen_.SetCursor(row, col);
     WriteLocal(sequence);
   }
-  if (!user.localMode) {
+  if (!user().localMode) {
     DoorPrint("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
     SendToCaller(sequence);
   }
@@ -380,7 +380,7 @@ void Door::ProperCase(std::string& name) {
 }
 
 void DoorSession::SendToCaller(std::string_view bytes) {
-  if (user.localMode || link_ == nullptr || bytes.empty()) return;
+  if (user().localMode || link_ == nullptr || bytes.empty()) return;
   ApplySendStallLimit();
   callerScreen_.Write(bytes);
   link_->Queue(bytes);
@@ -392,7 +392,7 @@ void DoorSession::LocalLineEnd() {
 }
 
 void DoorSession::WriteLocal(std::string_view bytes) {
-  if (user.localDisplay) screen_.Write(bytes);
+  if (user().localDisplay) screen_.Write(bytes);
 }
 
 void DoorSession::PresentLocal() {

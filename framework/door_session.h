@@ -28,6 +28,7 @@
 #include "framework/call_supervisor.h"
 #include "framework/caller_escape_filter.h"
 #include "framework/door.h"
+#include "framework/drop_file_session.h"
 #include "framework/text_place.h"
 #include "framework/time_accounts.h"
 #include "platform/caller_link.h"
@@ -65,24 +66,26 @@ class DoorSession : public Door {
   // `args` are the words of the command line after the program name.
   void DoorStartup(const std::vector<std::string>& args);
   void DoorStartup(const std::vector<std::string>& args, const DoorIdentity& identity) override {
-    doorName = identity.name;
-    doorVersion = identity.version;
-    supervisor_.SetKeyboardTimeout(identity.keyboardTimeout);
+    SetIdentity(identity);
     DoorStartup(args);
+  }
+  void SetIdentity(const DoorIdentity& identity) {
+    dropFile_.SetIdentity(identity.name, identity.version);
+    supervisor_.SetKeyboardTimeout(identity.keyboardTimeout);
   }
   void LeaveCallEndToDoor() override { supervisor_.SetExitOnCallEnd(false); }
   // Every screen goes in ANSI colour, whatever the drop file or the
   // terminal probe said.
   void ForceAnsiColour() override {
-    user.ansiOn = true;
-    user.colorOn = true;
+    user().ansiOn = true;
+    user().colorOn = true;
   }
   // Where start-up failures are told beside the local screen (standard
   // error, unless the platform names another stream).
   std::ostream& Diagnostics() const override;
   void DetectGraphics() override;
   [[noreturn]] void DoorExit(std::string_view mode);
-  void SetShareRetry(int retries, int delay) override;
+  void SetShareRetry(int retries, int delay) override { dropFile_.SetShareRetry(retries, delay); }
 
   // --- output ----------------------------------------------------------
   struct ColorParts {
@@ -162,21 +165,20 @@ class DoorSession : public Door {
   void ErrorBanner();
   static int MakeAttr(int fg, int bg);
   // Records an error handled elsewhere, for the line DoorExit logs.
-  void RecordError(int number, int location) {
-    lastErrorNumber = number;
-    lastErrorLocation = location;
-  }
+  void RecordError(int number, int location) { dropFile_.RecordError(number, location); }
+
+  // --- what the BBS told the door -----------------------------------------
+  DoorUser& user() { return dropFile_.user(); }
+  const DoorUser& user() const { return dropFile_.user(); }
+  NodeConfig& config() { return dropFile_.config(); }
+  const NodeConfig& config() const { return dropFile_.config(); }
+  DropFileSession& dropFile() { return dropFile_; }
+  const DropFileSession& dropFile() const { return dropFile_; }
+  // The old driver's answer when the caller's line opened (0x1954), 0
+  // before that.
+  int16_t portStatus() const { return portStatus_; }
 
   // --- the session's state (names as the game and framework use them) ----
-  DoorUser user;
-  NodeConfig config;
-
-  std::string doorName;
-  std::string doorVersion;
-  bool useFossil = false;
-  int16_t irqNumber = 0;
-  int16_t portStatus = 0;
-
   int16_t cursorRow = 1;
   int16_t cursorCol = 1;
   bool suppressCodes = false;
@@ -186,22 +188,17 @@ class DoorSession : public Door {
 
   bool helpLineShown = false;
   bool chatActive = false;
-  bool localRun = false;  // "LOCAL" on the command line
-
-  int lastErrorNumber = 0;
-  int lastErrorLocation = 0;
-  ShareRetry shareRetry;
 
   // --- access for the game and for tests -----------------------------------
   Clock& clock() override { return platform_.clock; }
   RandomSource& random() override { return platform_.random; }
-  const DoorUser& caller() const override { return user; }
-  const NodeConfig& nodeConfig() const override { return config; }
-  bool RunsLocally() const override { return localRun; }
-  const ShareRetry& shareRetries() const override { return shareRetry; }
+  const DoorUser& caller() const override { return dropFile_.user(); }
+  const NodeConfig& nodeConfig() const override { return dropFile_.config(); }
+  bool RunsLocally() const override { return dropFile_.localRun(); }
+  const ShareRetry& shareRetries() const override { return dropFile_.shareRetry(); }
   const Environment& environment() const { return platform_.environment; }
   const std::filesystem::path& workDir() const { return platform_.workDir; }
-  std::filesystem::path PathFor(std::string_view name) const;
+  std::filesystem::path PathFor(std::string_view name) const { return dropFile_.PathFor(name); }
   LocalScreen& screen() { return screen_; }
   const LocalScreen& screen() const { return screen_; }
   CallerLink* link() { return link_.get(); }
@@ -229,22 +226,17 @@ class DoorSession : public Door {
   double MonotonicNow() const { return platform_.clock.Monotonic(); }
 
   // Start-up and exit (startup.cpp, door_exit.cpp, error_handler.cpp).
-  void FillLocalUser();
   void ReadConfigurationAndDropFile(const std::string& configPath);
   void ShowDropFileReadError(const std::string& message);
   [[noreturn]] void EndWithoutConfigurationFile();
   [[noreturn]] void EndWithConfigurationError();
   [[noreturn]] void EndWithoutCallerName();
-  LinkRequest CallerLinkRequest() const;
   // Detaches the local console when its terminal is (or may be) the line
   // `fd`; `told`: whether the sysop has been told already.
   void ReleaseConsoleFromCallerLine(int fd, bool& told);
   bool AnswerHoldsBracket(double seconds);
   void SayFarewell();
   void WriteDropFileBack();
-  void AppendErrorLog(std::string_view lineWord, int number, int location);
-  // Appends "Lintel: " + text + " ON " date " AT " time to LINTEL.ERR.
-  void AppendLogLine(std::string_view text);
   // Status line, help line and sysop keys (status_line.cpp, sysop_keys.cpp).
   void BeginSysopRows();
   int PutNodeNumber();
@@ -287,6 +279,8 @@ class DoorSession : public Door {
   void EndProgram(std::string_view mode) override { DoorExit(mode); }
 
   DoorPlatform platform_;
+  DropFileSession dropFile_{platform_.clock, platform_.environment, platform_.workDir};
+  int16_t portStatus_ = 0;
   LocalScreen screen_;
   // What the caller has been sent: the screen copy of a chat or shell is
   // taken from it while the local display is off and shows nothing.
@@ -295,7 +289,7 @@ class DoorSession : public Door {
   int32_t statusMarkSecond_ = -1;
   CallerEscapeFilter callerEscapes_;
   CallSupervisor supervisor_{platform_.clock};
-  TimeAccounts accounts_{platform_.clock, user};
+  TimeAccounts accounts_{platform_.clock, dropFile_.user()};
 };
 
 }  // namespace soe

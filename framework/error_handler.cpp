@@ -9,17 +9,12 @@
 #include "framework/door_session.h"
 #include "platform/program_exit.h"
 #include "platform/run_time_error.h"
-#include "platform/shared_file.h"
 
 namespace soe {
 namespace {
 
 // An end through the error handler is a failure the BBS can log.
 constexpr int kErrorExitStatus = 1;
-
-// A number as the log has always printed it: a blank in front of a
-// positive value (where the sign would stand) and one after.
-std::string LogNumber(int n) { return (n >= 0 ? " " : "") + std::to_string(n) + " "; }
 
 // Before the port is open the drop-file readers number their steps in
 // tens; an error there must not try to reach the caller.
@@ -75,8 +70,8 @@ int DoorSession::MakeAttr(int fg, int bg) {
 
 void DoorSession::ErrorText(int number, int location) {
   if (IsReaderLocation(location)) {
-    user.localMode = true;
-    user.localDisplay = true;
+    user().localMode = true;
+    user().localDisplay = true;
   }
   const std::string text = ErrorMessage(number);
   screen_.SetWindow(1, 25);
@@ -88,32 +83,12 @@ void DoorSession::ErrorText(int number, int location) {
                   Attribute{15, 0, false});
   PresentLocal();
   clock().Sleep(2);
-  AppendErrorLog(" in Line", number, location);
+  dropFile_.AppendErrorLog(" in Line", number, location);
   // Before the caller's line is open (a start-up failure) the sysop may
   // have no console to see the screen on.
-  if (link_ == nullptr && !localRun)
+  if (link_ == nullptr && !dropFile_.localRun())
     Diagnostics() << "soe: " << text << " (error " << number << " at " << location << ")\n";
   throw ProgramExit{kErrorExitStatus};
-}
-
-void DoorSession::AppendErrorLog(std::string_view lineWord, int number, int location) {
-  AppendLogLine("ERROR # " + LogNumber(number) + std::string(lineWord) + LogNumber(location));
-}
-
-void DoorSession::AppendLogLine(std::string_view text) {
-  const WallTime now = clock().Now();
-  const std::string line =
-      "Lintel: " + std::string(text) + " ON " + now.Date() + " AT " + now.Time() + "\r\n";
-  try {
-    SharedFile log = SharedFile::Open(PathFor("LINTEL.ERR"), SharedFile::Mode::kAppend,
-                                      SharedFile::Lock::kExclusive, SharedFile::Create::kYes,
-                                      shareRetry, clock());
-    log.Append(std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
-    log.Close();
-  } catch (const std::exception&) {
-    // The program is ending either way; a log that cannot be written must
-    // not stop the rest of the exit.
-  }
 }
 
 }  // namespace soe

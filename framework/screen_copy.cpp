@@ -14,7 +14,7 @@ void DoorSession::SaveScreen(ScreenCells& buffer, int page, int plainCopy) const
   (void)plainCopy;
   // With the local display off the local screen is blank; the caller's
   // screen is what must come back.
-  const bool callerCopy = !user.localDisplay && !user.localMode && link_ != nullptr;
+  const bool callerCopy = !user().localDisplay && !user().localMode && link_ != nullptr;
   buffer = callerCopy ? callerScreen_.Cells() : screen_.Cells();
 }
 

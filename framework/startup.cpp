@@ -11,7 +11,6 @@
 #include "dropfiles/drop_file.h"
 #include "framework/command_line.h"
 #include "framework/door_session.h"
-#include "framework/node_config.h"
 #include "platform/caller_charset.h"
 #include "platform/line_identity.h"
 #include "platform/program_exit.h"
@@ -26,10 +25,6 @@ namespace {
 constexpr int kStartupFailureStatus = 1;
 constexpr int kDriverAnswered = 0x1954;
 
-bool TrimmedEmpty(const std::string& text) {
-  return text.find_first_not_of(" \t") == std::string::npos;
-}
-
 // Port 0 on a remote call names no port at all: the call goes on as a
 // local one does, its output going nowhere and its carrier never lost.
 bool NamesNoPort(const LinkRequest& request) {
@@ -42,11 +37,6 @@ std::ostream& DoorSession::Diagnostics() const {
   return platform_.diagnostics != nullptr ? *platform_.diagnostics : std::cerr;
 }
 
-void DoorSession::SetShareRetry(int retries, int delay) {
-  shareRetry.retries = std::max(0, retries);
-  shareRetry.pauseSeconds = std::max(0, delay) / kTicksPerSecond;
-}
-
 void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   HangupSignals::Install();
   accounts_.Start();
@@ -54,12 +44,10 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   cursorRow = cursorCol = 1;
 
   const CommandLine line = ParseCommandLine(args, environment());
-  useFossil = line.fossil;
-  irqNumber = static_cast<int16_t>(line.irqNumber);
-  localRun = line.localRun;
+  dropFile_.TakeCommandLine(line);
 
-  if (localRun) {
-    FillLocalUser();
+  if (line.localRun) {
+    dropFile_.FillLocalUser();
   } else {
     if (line.configPath.empty()) EndWithoutConfigurationFile();
     ReadConfigurationAndDropFile(line.configPath);
@@ -71,49 +59,27 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   cursorRow = static_cast<int16_t>(std::clamp(screen_.CursorRow(), 1, 23));
   cursorCol = static_cast<int16_t>(std::clamp(screen_.CursorCol(), 1, 80));
 
-  if (!user.localMode && !NamesNoPort(CallerLinkRequest())) OpenCallerLink();
+  if (!user().localMode && !NamesNoPort(dropFile_.CallerLinkRequest(platform_.links)))
+    OpenCallerLink();
   // Someone else's socket under the monitor's name is a sign of trouble in
   // the game directory: the sysop hears of it rather than finding a node
   // without its monitor.
-  if (const std::string problem = console().ServeNode(user.nodeNumber); !problem.empty()) {
+  if (const std::string problem = console().ServeNode(user().nodeNumber); !problem.empty()) {
     Diagnostics() << "soe: " << problem << '\n';
-    AppendLogLine(problem);
+    dropFile_.AppendLogLine(problem);
   }
-}
-
-void DoorSession::FillLocalUser() {
-  const WallTime now = clock().Now();
-  user.userName = user.firstName = "SysOp";
-  user.minutesLeft = 999;
-  user.timesOn = 1;
-  config.bbsName = "Local";
-  user.comPort = 1;
-  user.nodeNumber = 1;
-  user.localMode = true;
-  user.localDisplay = true;
-  user.ansiOn = user.colorOn = true;
-  user.connectSpeed = user.portSpeed = "LOCAL";
-  user.logonTime = now.HoursMinutes();
-  user.logonMinute = static_cast<int16_t>(now.MinuteOfDay());
-  const std::string date = now.Date();  // mm-dd-yyyy
-  user.lastDateOn = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
 }
 
 void DoorSession::ReadConfigurationAndDropFile(const std::string& configPath) {
   try {
-    config = ReadNodeConfig(PathFor(configPath), environment());
-    if (!config.dropFileOpenPath.empty() &&
-        std::filesystem::path(config.dropFileOpenPath).is_relative())
-      config.dropFileOpenPath = PathFor(config.dropFileOpenPath).string();
-    DropFileContext context{clock(), environment(),
-                            [this](const std::string& message) { ShowDropFileReadError(message); }};
-    ReadDropFile(user, config, context);
+    dropFile_.Read(configPath,
+                   [this](const std::string& message) { ShowDropFileReadError(message); });
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   } catch (const UnknownDropFile&) {
     EndWithConfigurationError();
   }
-  if (TrimmedEmpty(user.userName)) EndWithoutCallerName();
+  if (!dropFile_.NamesCaller()) EndWithoutCallerName();
 }
 
 void DoorSession::ShowDropFileReadError(const std::string& message) {
@@ -158,30 +124,9 @@ void DoorSession::EndWithoutCallerName() {
   screen_.Write(kMessage);
   screen_.Write("\r\n");
   PresentLocal();
-  Diagnostics() << kMessage << " (" << config.dropFileOpenPath << ")\n";
+  Diagnostics() << kMessage << " (" << config().dropFileOpenPath << ")\n";
   clock().Sleep(3);
   throw ProgramExit{kStartupFailureStatus};
-}
-
-LinkRequest DoorSession::CallerLinkRequest() const {
-  LinkRequest request;
-  request.comPort = user.comPort;
-  if (user.dropFileType == dropfile::kDoor32Sys) {
-    // BBS servers disagree on what the comm type and handle lines mean, so
-    // the descriptor itself decides.
-    switch (platform_.links.Classify(user.door32Handle)) {
-      case LinkFactory::DescriptorKind::kSocket:
-      case LinkFactory::DescriptorKind::kTerminal:
-        request.kind = LinkRequest::Kind::kDescriptor;
-        request.descriptor = user.door32Handle;
-        return request;
-      default:
-        request.kind = LinkRequest::Kind::kStandardIo;
-        return request;
-    }
-  }
-  request.kind = useFossil ? LinkRequest::Kind::kStandardIo : LinkRequest::Kind::kSerialPort;
-  return request;
 }
 
 void DoorSession::ReleaseConsoleFromCallerLine(int fd, bool& told) {
@@ -207,7 +152,7 @@ void DoorSession::ReleaseConsoleFromCallerLine(int fd, bool& told) {
 }
 
 void DoorSession::OpenCallerLink() {
-  const LinkRequest request = CallerLinkRequest();
+  const LinkRequest request = dropFile_.CallerLinkRequest(platform_.links);
   bool told = false;
   // The console lets go of a terminal the link is about to take, so the
   // link saves the terminal's own mode, not the console's raw one.
@@ -226,14 +171,14 @@ void DoorSession::OpenCallerLink() {
   // may be a link, or /dev/tty): the console never shares it either.
   if (link_ != nullptr) ReleaseConsoleFromCallerLine(link_->PollDescriptor(), told);
   if (link_ == nullptr) {
-    portStatus = 0;
+    portStatus_ = 0;
     ClearScreen(0);
     DoorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
     PresentLocal();
     clock().Sleep(5);
     DoorExit("Y");
   }
-  portStatus = kDriverAnswered;
+  portStatus_ = kDriverAnswered;
   ApplySendStallLimit();
 }
 
@@ -244,8 +189,8 @@ void DoorSession::CloseCallerLink() {
 }
 
 void DoorSession::DetectGraphics() {
-  if (user.localMode) {
-    user.ansiOn = true;
+  if (user().localMode) {
+    user().ansiOn = true;
     return;
   }
   for (int attempt = 0; attempt < 2 && link_ != nullptr; ++attempt) {
@@ -253,7 +198,7 @@ void DoorSession::DetectGraphics() {
     SendToCaller("\x1b[6n");
     if (AnswerHoldsBracket(2.0)) {
       link_->SerialPurgeInput();
-      user.ansiOn = true;
+      user().ansiOn = true;
       return;
     }
   }

@@ -43,8 +43,8 @@ void DoorSession::BeginSysopRows() {
 }
 
 int DoorSession::PutNodeNumber() {
-  std::string node = std::to_string(user.nodeNumber);
-  if (user.nodeNumber < 10) node += ' ';
+  std::string node = std::to_string(user().nodeNumber);
+  if (user().nodeNumber < 10) node += ' ';
   screen_.PutText(24, 1, node, kNode);
   return 1 + static_cast<int>(node.size());
 }
@@ -58,7 +58,7 @@ void DoorSession::EndSysopRows() {
 
 void DoorSession::StatusLine() {
   UpdateTimeAccounts();
-  if (!user.localDisplay) return;
+  if (!user().localDisplay) return;
   BeginSysopRows();
   helpLineShown = false;
   DrawStatusRow24();
@@ -68,32 +68,32 @@ void DoorSession::StatusLine() {
 
 void DoorSession::DrawStatusRow24() {
   const int afterNode = PutNodeNumber();
-  std::string call = "(" + user.connectSpeed;
-  if (!user.localMode && user.errorCorrected) call += "E";
-  call += ") " + user.userName;
+  std::string call = "(" + user().connectSpeed;
+  if (!user().localMode && user().errorCorrected) call += "E";
+  call += ") " + user().userName;
   screen_.PutText(24, afterNode, call, kBar);
   const int afterName = afterNode + static_cast<int>(call.size());
 
-  const std::string title = doorName + doorVersion;
+  const std::string title = dropFile_.doorName() + dropFile_.doorVersion();
   int titleCol = (79 - static_cast<int>(title.size())) / 2;
   if (titleCol < afterName) titleCol = afterName + 2;
   screen_.PutText(24, titleCol, title, kBar);
 
-  screen_.PutText(24, FigureColumn(user.minutesUsed),
-                  RightAligned(user.minutesUsed, FigureWidth(user.minutesUsed)), kBar);
-  if (dropfile::IsPcboardFamily(user.dropFileType))
-    screen_.PutText(24, 74, user.sysopFlagText, kFlag);
-  screen_.PutText(24, 75, user.logonTime, kBar);
+  screen_.PutText(24, FigureColumn(user().minutesUsed),
+                  RightAligned(user().minutesUsed, FigureWidth(user().minutesUsed)), kBar);
+  if (dropfile::IsPcboardFamily(user().dropFileType))
+    screen_.PutText(24, 74, user().sysopFlagText, kFlag);
+  screen_.PutText(24, 75, user().logonTime, kBar);
 }
 
 void DoorSession::DrawStatusRow25() {
-  screen_.PutText(25, 1, user.ansiOn ? "G" : "A", kBar);
-  screen_.PutText(25, 3, "(" + user.lastDateOn + ")  ", kBar);
+  screen_.PutText(25, 1, user().ansiOn ? "G" : "A", kBar);
+  screen_.PutText(25, 3, "(" + user().lastDateOn + ")  ", kBar);
   // Nothing in the door sets the figure in Sec(); it has always read 0.
-  screen_.PutText(25, 15, "Sec(0)=" + std::to_string(user.securityLevel), kBar);
+  screen_.PutText(25, 15, "Sec(0)=" + std::to_string(user().securityLevel), kBar);
   screen_.PutText(25, 27,
-                  "Times On=" + TimesOnPicture(user.timesOn) + "  Up:Dn=" +
-                      std::to_string(user.uploads) + ":" + std::to_string(user.downloads),
+                  "Times On=" + TimesOnPicture(user().timesOn) + "  Up:Dn=" +
+                      std::to_string(user().uploads) + ":" + std::to_string(user().downloads),
                   kBar);
   screen_.PutText(25, 60, "HOME=Help", kBar);
   const int16_t left = accounts_.minutesLeftNow();
@@ -104,15 +104,15 @@ void DoorSession::DrawStatusRow25() {
 void DoorSession::HelpLine() {
   if (helpLineShown) {
     helpLineShown = false;
-    if (user.localDisplay) StatusLine();
+    if (user().localDisplay) StatusLine();
     return;
   }
   helpLineShown = true;
-  if (!user.localDisplay) return;
+  if (!user().localDisplay) return;
   BeginSysopRows();
   const int afterNode = PutNodeNumber();
   const std::string keys =
-      dropfile::IsPcboardFamily(user.dropFileType)
+      dropfile::IsPcboardFamily(user().dropFileType)
           ? "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
             "\x1b = Level-"
           : " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
@@ -121,15 +121,15 @@ void DoorSession::HelpLine() {
   screen_.PutText(25, 1,
                   "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat",
                   kBar);
-  screen_.PutText(25, 12, user.printerOn ? "Y" : "N", kBar);
-  screen_.PutText(25, 24, user.pageBell ? "Y" : "N", kBar);
-  screen_.PutText(25, 47, user.callerAlarm ? "Y" : "N", kBar);
+  screen_.PutText(25, 12, user().printerOn ? "Y" : "N", kBar);
+  screen_.PutText(25, 24, user().pageBell ? "Y" : "N", kBar);
+  screen_.PutText(25, 47, user().callerAlarm ? "Y" : "N", kBar);
   EndSysopRows();
 }
 
 void DoorSession::ToggleLocalDisplay() {
-  if (user.localDisplay) {
-    user.localDisplay = false;
+  if (user().localDisplay) {
+    user().localDisplay = false;
     screen_.SetWindow(1, 25);
     screen_.SetAttribute(Attribute{7, 0, false});
     screen_.Clear(Attribute{7, 0, false});
@@ -137,7 +137,7 @@ void DoorSession::ToggleLocalDisplay() {
     screen_.SetCursorVisible(false);
     return;
   }
-  user.localDisplay = true;
+  user().localDisplay = true;
   const std::string blanks(kScreenCols, ' ');
   screen_.PutText(24, 1, blanks, kBar);
   screen_.PutText(25, 1, blanks, kBar);

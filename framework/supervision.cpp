@@ -65,12 +65,12 @@ void DoorSession::RecheckCarrier(long long idle) {
   // Closing and reopening the line here would drop a caller on standard
   // input or a socket and could lower DTR on a modem: the line stays open
   // and only its carrier is looked at again.
-  const bool remote = user.connectSpeed != "LOCAL" || !user.localMode;
+  const bool remote = user().connectSpeed != "LOCAL" || !user().localMode;
   if (!InCarrierCheckWindow(idle) || !remote || link_ == nullptr) return;
   if (PollCarrier()) {
     CarrierLost();
   } else {
-    user.localMode = false;
+    user().localMode = false;
   }
 }
 
@@ -84,17 +84,17 @@ void DoorSession::UpdateTimeAccounts() {
 
 void DoorSession::CarrierLost() {
   if (supervisor_.exitOnCallEnd()) {
-    if (user.localDisplay) {
+    if (user().localDisplay) {
       ClearScreen(0);
       static constexpr std::string_view kLost = "Carrier lost ...";
       screen_.PutText(10, 20, kLost, Attribute{12, 0, false});
-      screen_.PutText(10, 20 + static_cast<int>(kLost.size()), " Loading " + config.bbsName,
+      screen_.PutText(10, 20 + static_cast<int>(kLost.size()), " Loading " + config().bbsName,
                       Attribute{11, 0, false});
     }
     DoorExit("N");
   }
   supervisor_.NoteCarrierDropped();
-  user.localMode = true;
+  user().localMode = true;
   CloseCallerLink();
   StartShutdown(CallEnd::kCallerGone);
 }

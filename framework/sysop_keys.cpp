@@ -31,24 +31,24 @@ void DoorSession::HandleSysopKey(int code) {
       StatusLine();
       break;
     case key::kRight:
-      user.securityLevel = SaturatingAdd(user.securityLevel, 1);
+      user().securityLevel = SaturatingAdd(user().securityLevel, 1);
       StatusLine();
       break;
     case key::kLeft:
-      user.securityLevel = SaturatingAdd(user.securityLevel, -1);
+      user().securityLevel = SaturatingAdd(user().securityLevel, -1);
       StatusLine();
       break;
     case key::kHome:
       HelpLine();
       break;
     case key::kF3:
-      ToggleAndShowHelp(user.printerOn);
+      ToggleAndShowHelp(user().printerOn);
       break;
     case key::kF4:
-      ToggleAndShowHelp(user.pageBell);
+      ToggleAndShowHelp(user().pageBell);
       break;
     case key::kF7:
-      ToggleAndShowHelp(user.callerAlarm);
+      ToggleAndShowHelp(user().callerAlarm);
       break;
     case key::kF5:
       RunShell();
@@ -81,9 +81,9 @@ void DoorSession::ToggleAndShowHelp(bool& flag) {
 
 void DoorSession::ToggleSysopFlag(std::string_view letter) {
   // Only the PCBoard formats carry the sysop flag back to the BBS.
-  if (!dropfile::IsPcboardFamily(user.dropFileType)) return;
-  user.sysopFlagText = user.sysopFlagText == letter ? " " : std::string(letter);
-  if (user.localDisplay) StatusLine();
+  if (!dropfile::IsPcboardFamily(user().dropFileType)) return;
+  user().sysopFlagText = user().sysopFlagText == letter ? " " : std::string(letter);
+  if (user().localDisplay) StatusLine();
 }
 
 }  // namespace soe

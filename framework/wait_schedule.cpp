@@ -43,7 +43,8 @@ double DoorSession::SecondsUntilDue(double callDue) {
   due = std::min(due, TimeRunsOutAt());
   if (platform_.console.Attached())
     due = std::min(due, now + SecondsToNextStatusMark(platform_.clock.Now()));
-  if (!user.localMode && link_ != nullptr) due = std::min(due, now + link_->CarrierCheckSeconds());
+  if (!user().localMode && link_ != nullptr)
+    due = std::min(due, now + link_->CarrierCheckSeconds());
   return std::max(0.0, due - now) + kWakeMargin;
 }
 
@@ -51,7 +52,7 @@ void DoorSession::WaitForInputOrDue(double callDue) {
   const double seconds = SecondsUntilDue(callDue);
   std::array<InputSource*, 2> sources{};
   size_t count = 0;
-  if (!user.localMode && link_ != nullptr) sources[count++] = link_.get();
+  if (!user().localMode && link_ != nullptr) sources[count++] = link_.get();
   sources[count++] = &platform_.console;
   platform_.clock.WaitForInput(std::span<InputSource* const>(sources.data(), count), seconds);
 }

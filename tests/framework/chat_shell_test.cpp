@@ -15,7 +15,7 @@ size_t Count(const std::string& text, const std::string& part) {
 void StartCaller(SessionHarness& h) {
   StartDoorSysSession(h);
   h.door->LeaveCallEndToDoor();
-  h.door->user.ansiOn = h.door->user.colorOn = true;
+  h.door->user().ansiOn = h.door->user().colorOn = true;
   h.door->supervisor().SetKeyboardTimeout(600);
   h.door->StatusLine();
 }
@@ -41,7 +41,7 @@ TEST(ChatTest, ChatTimeIsGivenBack) {
     PrepareLocalCaller(*h.door);
     h.door->supervisor().SetKeyboardTimeout(600);
     h.door->accounts().SetDoorStartMinute(static_cast<int16_t>(c.start.MinuteOfDay()));
-    h.door->user.logonMinute = h.door->accounts().doorStartMinute();
+    h.door->user().logonMinute = h.door->accounts().doorStartMinute();
     h.door->StatusLine();
     h.console.Press(key::kF10).Press(key::kEscape, c.seconds).Press(key::kEnter).Press('q');
     h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
@@ -85,7 +85,7 @@ TEST(ChatTest, CallerHangingUpEndsTheChat) {
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
   EXPECT_EQ(h.door->supervisor().carrierDropped(), 1);
   EXPECT_EQ(h.door->chatActive, 0);
-  EXPECT_TRUE(h.door->user.localDisplay);
+  EXPECT_TRUE(h.door->user().localDisplay);
 }
 
 // The local screen is blank again afterwards, and the caller gets back
@@ -98,7 +98,7 @@ TEST(ChatTest, ChatWithTheDisplayOffLeavesItBlank) {
   h.console.Press(key::kF10).Press(key::kEscape, 1).Press(key::kEnter);
   h.caller.Type("x", 5);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
-  EXPECT_FALSE(h.door->user.localDisplay);
+  EXPECT_FALSE(h.door->user().localDisplay);
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(h.door->screen().RowText(row), std::string(80, ' ')) << row;
   EXPECT_EQ(h.caller.screen().RowText(4).substr(4, 13), "the main menu");
@@ -120,7 +120,7 @@ TEST(ChatTest, ChatAfterTheDisplayWentOffRestoresWhatTheCallerSaw) {
   h.console.Press(key::kF10).Press(key::kEscape, 1).Press(key::kEnter);
   h.caller.Type("x", 5);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
-  ASSERT_FALSE(h.door->user.localDisplay);
+  ASSERT_FALSE(h.door->user().localDisplay);
   for (int row = 1; row <= 23; ++row)
     for (int col = 1; col <= 80; ++col)
       EXPECT_EQ(h.caller.screen().At(row, col), before.At(row, col)) << row << "," << col;

@@ -85,12 +85,12 @@ TEST(BannerTest, FillCharacterAndClipping) {
 TEST(ErrorTextTest, ReaderErrorGoesLocalAndIsLogged) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
-  h.door->user.localMode = false;
-  h.door->user.localDisplay = false;
+  h.door->user().localMode = false;
+  h.door->user().localDisplay = false;
   h.clock.SetWall({2026, 3, 14, 21, 7, 53, 0});
   EXPECT_EQ(h.RunUntilExit([&] { h.door->ErrorText(53, 30); }), 1);
-  EXPECT_TRUE(h.door->user.localMode);
-  EXPECT_TRUE(h.door->user.localDisplay);
+  EXPECT_TRUE(h.door->user().localMode);
+  EXPECT_TRUE(h.door->user().localDisplay);
   const LocalScreen& screen = h.door->screen();
   EXPECT_EQ(screen.RowText(20).substr(19, 31), "File not found  Aborting.......");
   EXPECT_EQ(screen.At(20, 20).attr, (Attribute{12, 0, true}));
@@ -107,7 +107,7 @@ TEST(ErrorTextTest, CallerSeesNothingAndLinesAreAppended) {
   h.caller.ClearReceived();
   EXPECT_EQ(h.RunUntilExit([&] { h.door->ErrorText(9, 0); }), 1);
   EXPECT_EQ(h.caller.received(), "");
-  EXPECT_FALSE(h.door->user.localMode);
+  EXPECT_FALSE(h.door->user().localMode);
   EXPECT_NE(h.door->screen().RowText(20).find("Subscript out of range  Aborting......."),
             std::string::npos);
   EXPECT_EQ(h.dir.Read("LINTEL.ERR"),

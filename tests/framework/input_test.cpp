@@ -108,7 +108,9 @@ TEST_F(InputTest, KeysThatAreNotCharactersAreIgnored) {
 // The resident driver's filter of "*" is not ours: callers type it for the
 // colour prefixes, on a "/FD" link as on any other.
 TEST_F(InputTest, AStarIsTypedEvenOnTheStandardIoLink) {
-  door.useFossil = 1;
+  CommandLine fossil;
+  fossil.fossil = true;
+  door.dropFile().TakeCommandLine(fossil);
   h.caller.Type("*}a\r");
   Line(door, 10);
   EXPECT_EQ(door.inputResult, "*}a");
@@ -290,7 +292,7 @@ TEST_F(InputTest, WaitEnterPutsTheCursorBackWhereItWas) {
 }
 
 TEST_F(InputTest, WaitEnterWithoutAnsiPrintsThePromptOnANewLine) {
-  door.user.ansiOn = false;
+  door.user().ansiOn = false;
   door.cursorRow = 10;
   h.caller.Type("\r");
   door.WaitEnter();

@@ -54,19 +54,19 @@ class RecordingLink : public CallerLink {
 class IoSession {
  public:
   IoSession() {
-    door.user.localMode = false;
-    door.user.ansiOn = true;
-    door.user.colorOn = true;
-    door.user.localDisplay = true;
-    door.user.connectSpeed = "38400";
-    door.user.userName = "Mary Smith";
-    door.user.nodeNumber = 1;
-    door.user.minutesLeft = 60;
-    door.user.logonMinute = 600;
+    door.user().localMode = false;
+    door.user().ansiOn = true;
+    door.user().colorOn = true;
+    door.user().localDisplay = true;
+    door.user().connectSpeed = "38400";
+    door.user().userName = "Mary Smith";
+    door.user().nodeNumber = 1;
+    door.user().minutesLeft = 60;
+    door.user().logonMinute = 600;
     door.accounts().SetDoorStartMinute(600);
     door.accounts().SetMinutesLeftNow(60);
     door.supervisor().SetKeyboardTimeout(240);
-    door.config.bbsName = "Eld BBS";
+    door.config().bbsName = "Eld BBS";
     door.screen().SetWindow(1, 23);
     door.AttachLinkForTest(std::make_unique<RecordingLink>(h.links.SerialOpen({}), h.clock, sends));
     // A caller who has typed everything waits instead of hanging up.

@@ -38,7 +38,7 @@ TEST_F(OutputTest, AnsiColorGivesTheTenByteSequenceOfEveryColour) {
     EXPECT_EQ(door.AnsiColor(fg, bg).fgPart, kEsc + "[1;37;");
     EXPECT_EQ(door.AnsiColor(fg, bg).bgPart, "40m");
   }
-  door.user.colorOn = false;
+  door.user().colorOn = false;
   EXPECT_EQ(door.AnsiColor(4, 1).fgPart, kEsc + "[1;37;");
   EXPECT_EQ(door.AnsiColor(4, 1).bgPart, "40m");
 }
@@ -66,13 +66,13 @@ TEST_F(OutputTest, BlinkTurnsTheAttributeDigitAndDoublesBrightColours) {
 }
 
 TEST_F(OutputTest, WithoutColourTheCallerGetsPositionPlainTextAndReset) {
-  door.user.colorOn = false;
+  door.user().colorOn = false;
   door.DoorPrint("}A} b", 12, 0, 1, 0, 3, 4, 0, 0, 0, 1);
   EXPECT_EQ(sent(), At(3, 4) + "A b" + kReset);
 }
 
 TEST_F(OutputTest, WithoutAnsiTheCallerGetsOnlyThePlainText) {
-  door.user.ansiOn = false;
+  door.user().ansiOn = false;
   door.DoorPrint("Say }hi}", 12, 0, 0, 1, 3, 4, 0, 0, 0, 1);
   EXPECT_EQ(sent(), "Say hi\a");
 }
@@ -209,13 +209,13 @@ TEST_F(OutputTest, BeepRingsOnlyTheCaller) {
 }
 
 TEST_F(OutputTest, LocalModeSendsNothingAndLocalDisplayOffDrawsNothing) {
-  door.user.localMode = true;
+  door.user().localMode = true;
   door.DoorPrint("local", 7, 0, 0, 0, 2, 2, 1, 0, 0, 0);
   EXPECT_EQ(sent(), "");
   EXPECT_EQ(Cells(localScreen(), 2, 2, 5), "local");
 
-  door.user.localMode = false;
-  door.user.localDisplay = false;
+  door.user().localMode = false;
+  door.user().localDisplay = false;
   door.DoorPrint("remote", 7, 0, 0, 0, 5, 2, 0, 0, 0, 0);
   EXPECT_EQ(Cells(callerScreen(), 5, 2, 6), "remote");
   EXPECT_EQ(Cells(localScreen(), 5, 2, 6), "      ");
@@ -262,7 +262,7 @@ TEST_F(OutputTest, ClearScreenReducesTheBackgroundAndHomes) {
     EXPECT_EQ(callerScreen().At(12, 40).attr.bg, c.cellBg);
     EXPECT_EQ(localScreen().At(12, 40).attr.bg, c.cellBg);
   }
-  door.user.ansiOn = false;
+  door.user().ansiOn = false;
   h.caller.ClearReceived();
   door.ClearScreen(0);
   EXPECT_EQ(sent(), "\f");

@@ -85,9 +85,7 @@ inline void StartDoorSysSession(SessionHarness& h, std::vector<std::string> extr
                                 const std::string& doorSys = JoinLines(DoorSysLines())) {
   WriteNodeConfig(h, "door.sys");
   h.dir.Write("door.sys", doorSys);
-  h.door->doorName = "Sagas";
-  h.door->doorVersion = " v2.1";
-  h.door->supervisor().SetKeyboardTimeout(240);
+  h.door->SetIdentity({.name = "Sagas", .version = " v2.1", .keyboardTimeout = 240});
   std::vector<std::string> args{"NODE1.CFG"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   h.door->DoorStartup(args);
@@ -96,22 +94,20 @@ inline void StartDoorSysSession(SessionHarness& h, std::vector<std::string> extr
 // A session set up by hand for the status line and key tests: node 3,
 // local keyboard only, display on, ANSI, door started at 10:00.
 inline void PrepareLocalCaller(DoorSession& door) {
-  door.doorName = "Sagas";
-  door.doorVersion = " v2.1";
-  door.supervisor().SetKeyboardTimeout(240);
-  door.user.userName = "Jane Smith";
-  door.user.connectSpeed = "38400";
-  door.user.nodeNumber = 3;
-  door.user.minutesLeft = 60;
-  door.user.logonTime = "09:55";
-  door.user.logonMinute = 9 * 60 + 55;
-  door.user.lastDateOn = "03-12-26";
-  door.user.securityLevel = 110;
-  door.user.timesOn = 42;
-  door.user.localMode = true;
-  door.user.localDisplay = true;
-  door.user.ansiOn = door.user.colorOn = true;
-  door.user.dropFileType = dropfile::kDoorSys;
+  door.SetIdentity({.name = "Sagas", .version = " v2.1", .keyboardTimeout = 240});
+  door.user().userName = "Jane Smith";
+  door.user().connectSpeed = "38400";
+  door.user().nodeNumber = 3;
+  door.user().minutesLeft = 60;
+  door.user().logonTime = "09:55";
+  door.user().logonMinute = 9 * 60 + 55;
+  door.user().lastDateOn = "03-12-26";
+  door.user().securityLevel = 110;
+  door.user().timesOn = 42;
+  door.user().localMode = true;
+  door.user().localDisplay = true;
+  door.user().ansiOn = door.user().colorOn = true;
+  door.user().dropFileType = dropfile::kDoorSys;
   door.accounts().SetDoorStartMinute(10 * 60);
   door.LeaveCallEndToDoor();
 }

@@ -56,18 +56,18 @@ TEST(StartupTest, DoorSysCallerIsServedOnItsPort) {
   SessionHarness h;
   StartDoorSysSession(h, {"/5"});
   DoorSession& door = *h.door;
-  EXPECT_EQ(door.user.userName, "Jane Smith");
-  EXPECT_EQ(door.user.firstName, "Jane");
-  EXPECT_FALSE(door.user.localMode);
-  EXPECT_EQ(door.config.bbsName, "The Keep, Inc");
-  EXPECT_EQ(door.irqNumber, 5);
-  EXPECT_EQ(door.useFossil, 0);
+  EXPECT_EQ(door.user().userName, "Jane Smith");
+  EXPECT_EQ(door.user().firstName, "Jane");
+  EXPECT_FALSE(door.user().localMode);
+  EXPECT_EQ(door.config().bbsName, "The Keep, Inc");
+  EXPECT_EQ(door.dropFile().irqNumber(), 5);
+  EXPECT_EQ(door.dropFile().useFossil(), 0);
   EXPECT_TRUE(door.supervisor().exitOnCallEnd());
   EXPECT_EQ(door.accounts().doorStartMinute(), 600);
   ASSERT_EQ(h.links.requests.size(), 1u);
   EXPECT_EQ(h.links.requests[0].kind, LinkRequest::Kind::kSerialPort);
   EXPECT_EQ(h.links.requests[0].comPort, 1);
-  EXPECT_EQ(door.portStatus, 0x1954);
+  EXPECT_EQ(door.portStatus(), 0x1954);
   EXPECT_NE(door.link(), nullptr);
   EXPECT_EQ(door.screen().RowText(24).substr(0, 20), "3 (38400E) Jane Smit");
 }
@@ -77,8 +77,8 @@ TEST(StartupTest, FossilSwitchTakesStandardIo) {
   StartDoorSysSession(h, {"/fd"});
   ASSERT_EQ(h.links.requests.size(), 1u);
   EXPECT_EQ(h.links.requests[0].kind, LinkRequest::Kind::kStandardIo);
-  EXPECT_EQ(h.door->useFossil, 1);
-  EXPECT_EQ(h.door->irqNumber, 0);
+  EXPECT_EQ(h.door->dropFile().useFossil(), 1);
+  EXPECT_EQ(h.door->dropFile().irqNumber(), 0);
 }
 
 TEST(StartupTest, LocalRunReadsNothingAndOpensNoLink) {
@@ -86,12 +86,12 @@ TEST(StartupTest, LocalRunReadsNothingAndOpensNoLink) {
        {std::vector<std::string>{"LOCAL"}, std::vector<std::string>{"NODE9.CFG", "local"}}) {
     SessionHarness h;
     h.door->DoorStartup(args);
-    EXPECT_TRUE(h.door->localRun);
-    EXPECT_EQ(h.door->user.userName, "SysOp");
-    EXPECT_EQ(h.door->user.minutesLeft, 999);
-    EXPECT_EQ(h.door->user.lastDateOn, "031426");
-    EXPECT_TRUE(h.door->user.localMode);
-    EXPECT_EQ(h.door->config.bbsName, "Local");
+    EXPECT_TRUE(h.door->RunsLocally());
+    EXPECT_EQ(h.door->user().userName, "SysOp");
+    EXPECT_EQ(h.door->user().minutesLeft, 999);
+    EXPECT_EQ(h.door->user().lastDateOn, "031426");
+    EXPECT_TRUE(h.door->user().localMode);
+    EXPECT_EQ(h.door->config().bbsName, "Local");
     EXPECT_TRUE(h.links.requests.empty());
     // A local run ends without touching any drop file.
     EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("Y"); }), 0);
@@ -123,7 +123,7 @@ TEST(StartupTest, Door32LinkFollowsWhatTheDescriptorIs) {
     if (c.expected == LinkRequest::Kind::kDescriptor) {
       EXPECT_EQ(h.links.requests[0].descriptor, 5);
     }
-    EXPECT_FALSE(h.door->user.localMode);
+    EXPECT_FALSE(h.door->user().localMode);
   }
 }
 
@@ -139,7 +139,7 @@ TEST(StartupTest, Door32CallerIsServedOverTheInheritedSocket) {
       "2\n" + std::to_string(pair[0]) + "\n38400\nSome BBS\n17\nJane Smith\nJaney\n110\n60\n1\n3\n";
   h.dir.Write("door32.sys", door32);
   h.door->DoorStartup({"NODE1.CFG"});
-  h.door->user.ansiOn = true;
+  h.door->user().ansiOn = true;
   h.door->DoorPrint("Hello, Jane", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
   // The text goes out once the door waits for the caller's key.
   ASSERT_EQ(write(pair[1], "x", 1), 1);
@@ -201,8 +201,8 @@ TEST(StartupTest, PortZeroOnARemoteCallOpensNoPort) {
     h.dir.Write(c.name, JoinLines(c.lines));
     h.door->supervisor().SetKeyboardTimeout(240);
     h.door->DoorStartup({"NODE1.CFG"});
-    EXPECT_FALSE(h.door->user.localMode);
-    EXPECT_EQ(h.door->user.comPort, 0);
+    EXPECT_FALSE(h.door->user().localMode);
+    EXPECT_EQ(h.door->user().comPort, 0);
     EXPECT_TRUE(h.links.requests.empty());
     EXPECT_EQ(h.door->link(), nullptr);
     h.door->DoorPrint("Hello, Ada", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
@@ -248,7 +248,7 @@ TEST(StartupTest, ExitWithoutAKnownDropFileSaysItWroteNothing) {
   SessionHarness h;
   StartDoorSysSession(h);
   const std::string before = h.dir.Read("door.sys");
-  h.door->user.dropFileType = 0;
+  h.door->user().dropFileType = 0;
   EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("N"); }), 0);
   EXPECT_EQ(h.door->screen().RowText(20).substr(19, 27), "Error writing System File!!");
   EXPECT_EQ(h.door->screen().At(8, 20).ch, '#');  // the ERROR! banner's first dot
@@ -259,7 +259,7 @@ TEST(StartupTest, FarewellForCallersWithAndWithoutAnsi) {
   for (bool ansi : {false, true}) {
     SessionHarness h;
     StartDoorSysSession(h, {}, JoinLines(DoorSysLines(), "\n"));
-    h.door->user.ansiOn = ansi;
+    h.door->user().ansiOn = ansi;
     EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("y"); }), 0);
     const std::string& sent = h.caller.received();
     if (!ansi) {
@@ -291,7 +291,7 @@ TEST(StartupTest, DetectGraphicsSeesTheCursorReport) {
   h.caller.Type("\x1b[12;1R", 0.3);
   h.caller.SetHangUpWhenDone(false);
   h.door->DetectGraphics();
-  EXPECT_TRUE(h.door->user.ansiOn);
+  EXPECT_TRUE(h.door->user().ansiOn);
   EXPECT_NE(h.caller.received().find("\x1b[6n"), std::string::npos);
 }
 
@@ -301,7 +301,7 @@ TEST(StartupTest, DetectGraphicsAsksTwiceThenLeavesAnsiAlone) {
   h.caller.SetHangUpWhenDone(false);
   const double before = h.clock.Monotonic();
   h.door->DetectGraphics();
-  EXPECT_FALSE(h.door->user.ansiOn);
+  EXPECT_FALSE(h.door->user().ansiOn);
   EXPECT_DOUBLE_EQ(h.clock.Monotonic() - before, 4.0);
   const std::string& sent = h.caller.received();
   EXPECT_NE(sent.find("\x1b[6n"), sent.rfind("\x1b[6n"));
@@ -310,8 +310,8 @@ TEST(StartupTest, DetectGraphicsAsksTwiceThenLeavesAnsiAlone) {
 TEST(StartupTest, ShareRetryIsSet) {
   SessionHarness h;
   h.door->SetShareRetry(50, 2);
-  EXPECT_EQ(h.door->shareRetry.retries, 50);
-  EXPECT_NEAR(h.door->shareRetry.pauseSeconds, 2 / 18.2, 1e-9);
+  EXPECT_EQ(h.door->shareRetries().retries, 50);
+  EXPECT_NEAR(h.door->shareRetries().pauseSeconds, 2 / 18.2, 1e-9);
 }
 
 // --- start-ups that cannot go on ------------------------------------------

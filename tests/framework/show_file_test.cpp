@@ -78,14 +78,14 @@ TEST_F(ShowFileTest, ThePictureIsCopiedToTheLocalScreenAndMayCoverTheStatusRows)
 
 TEST_F(ShowFileTest, LocalModeAndLocalDisplaySteerWhereTheFileGoes) {
   h.dir.Write("a.ans", "hello");
-  door.user.localMode = true;
+  door.user().localMode = true;
   door.ShowFile("a.ans", 0, 1);
   EXPECT_EQ(sent(), "");
   EXPECT_EQ(Cells(localScreen(), 1, 1, 5), "hello");
 
   door.screen().Clear(Attribute{});
-  door.user.localMode = false;
-  door.user.localDisplay = false;
+  door.user().localMode = false;
+  door.user().localDisplay = false;
   door.ShowFile("a.ans", 0, 1);
   EXPECT_EQ(sent(), "hello");
   EXPECT_EQ(Cells(localScreen(), 1, 1, 5), "     ");

@@ -20,11 +20,11 @@ class SocketInputTest : public ::testing::Test {
     h.door = std::make_unique<DoorSession>(
         DoorPlatform{h.clock, h.console, links_, h.environment, h.random, h.dir.path()});
     DoorSession& door = *h.door;
-    door.user.localMode = false;
-    door.user.ansiOn = door.user.colorOn = door.user.localDisplay = true;
-    door.user.connectSpeed = "38400";
-    door.user.minutesLeft = 60;
-    door.user.logonMinute = 600;
+    door.user().localMode = false;
+    door.user().ansiOn = door.user().colorOn = door.user().localDisplay = true;
+    door.user().connectSpeed = "38400";
+    door.user().minutesLeft = 60;
+    door.user().logonMinute = 600;
     door.accounts().SetDoorStartMinute(600);
     door.accounts().SetMinutesLeftNow(60);
     door.supervisor().SetKeyboardTimeout(240);
@@ -66,7 +66,7 @@ TEST_F(SocketInputTest, HangingUpIsLossOfCarrier) {
   CallerHangsUp();
   h.door->DoorInput(10, 5, 7, 0, 0, "", 0, 0, 5, 1, 1);
   EXPECT_EQ(h.door->supervisor().carrierDropped(), 1);
-  EXPECT_TRUE(h.door->user.localMode);
+  EXPECT_TRUE(h.door->user().localMode);
   EXPECT_EQ(h.door->link(), nullptr);
 }
 

@@ -22,7 +22,7 @@ TEST(StatusLineTest, NodeNumberInYellowOnRed) {
   for (const NodeCase& c : {NodeCase{3, "3 "}, NodeCase{12, "12"}}) {
     SessionHarness h;
     PrepareLocalCaller(*h.door);
-    h.door->user.nodeNumber = c.node;
+    h.door->user().nodeNumber = c.node;
     h.door->StatusLine();
     EXPECT_EQ(Columns(*h.door, 24, 1, 2), c.shown);
     EXPECT_EQ(h.door->screen().At(24, 1).attr, kNode);
@@ -35,10 +35,10 @@ TEST(StatusLineTest, NodeNumberInYellowOnRed) {
 TEST(StatusLineTest, RowsOfARemoteCall) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
-  h.door->user.localMode = false;
-  h.door->user.errorCorrected = true;
-  h.door->user.uploads = 5;
-  h.door->user.downloads = 12;
+  h.door->user().localMode = false;
+  h.door->user().errorCorrected = true;
+  h.door->user().uploads = 5;
+  h.door->user().downloads = 12;
   h.door->StatusLine();
   const DoorSession& door = *h.door;
   EXPECT_EQ(Columns(door, 24, 3, 20), "(38400E) Jane Smith ");
@@ -57,8 +57,8 @@ TEST(StatusLineTest, RowsOfARemoteCall) {
 TEST(StatusLineTest, FiguresFromOneThousandStartAColumnEarlier) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
-  h.door->user.logonMinute = 600 - 1000 + 1440;  // 1000 minutes ago, yesterday
-  h.door->user.minutesLeft = 1234;
+  h.door->user().logonMinute = 600 - 1000 + 1440;  // 1000 minutes ago, yesterday
+  h.door->user().minutesLeft = 1234;
   h.door->StatusLine();
   EXPECT_EQ(Columns(*h.door, 24, 69, 5), " 1000");
   EXPECT_EQ(Columns(*h.door, 25, 69, 5), " 1234");
@@ -72,7 +72,7 @@ TEST(StatusLineTest, TimesOnPictures) {
   for (const auto& [timesOn, shown] : cases) {
     SessionHarness h;
     PrepareLocalCaller(*h.door);
-    h.door->user.timesOn = timesOn;
+    h.door->user().timesOn = timesOn;
     h.door->StatusLine();
     EXPECT_EQ(Columns(*h.door, 25, 27, static_cast<int>(std::string(shown).size())), shown);
   }
@@ -82,8 +82,8 @@ TEST(StatusLineTest, SysopFlagOnlyForPcboardCallers) {
   for (int type : {dropfile::kPcboardSys, dropfile::kDoorSys}) {
     SessionHarness h;
     PrepareLocalCaller(*h.door);
-    h.door->user.dropFileType = static_cast<int16_t>(type);
-    h.door->user.sysopFlagText = "X";
+    h.door->user().dropFileType = static_cast<int16_t>(type);
+    h.door->user().sysopFlagText = "X";
     h.door->StatusLine();
     const Cell flag = h.door->screen().At(24, 74);
     if (type == dropfile::kPcboardSys) {
@@ -98,7 +98,7 @@ TEST(StatusLineTest, SysopFlagOnlyForPcboardCallers) {
 TEST(StatusLineTest, HelpLineShowsTheKeysAndToggles) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
-  h.door->user.pageBell = true;
+  h.door->user().pageBell = true;
   h.door->HelpLine();
   EXPECT_EQ(h.door->helpLineShown, 1);
   EXPECT_EQ(h.door->screen().RowText(24).substr(0, 21), std::string("3  \x18 = Add Time     \x19"));
@@ -115,7 +115,7 @@ TEST(StatusLineTest, HelpLineShowsTheKeysAndToggles) {
 TEST(StatusLineTest, PcboardHelpLineNamesTheAltKeys) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
-  h.door->user.dropFileType = dropfile::kUsersSys;
+  h.door->user().dropFileType = dropfile::kUsersSys;
   h.door->HelpLine();
   EXPECT_EQ(h.door->screen().RowText(24).substr(2, 34),
             std::string("ALT-N = NEXT   ALT-X = DOS    \x18 = "));
@@ -128,13 +128,13 @@ TEST(StatusLineTest, DisplayOffDrawsNothingButKeepsTheAccounts) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
   h.door->ToggleLocalDisplay();
-  EXPECT_FALSE(h.door->user.localDisplay);
+  EXPECT_FALSE(h.door->user().localDisplay);
   h.clock.Advance(120);
   h.door->StatusLine();
   EXPECT_EQ(h.door->accounts().minutesLeftNow(), 58);
   EXPECT_EQ(h.door->screen().RowText(25), std::string(80, ' '));
   h.door->ToggleLocalDisplay();
-  EXPECT_TRUE(h.door->user.localDisplay);
+  EXPECT_TRUE(h.door->user().localDisplay);
   EXPECT_EQ(Columns(*h.door, 25, 71, 3), " 58");
 }
 

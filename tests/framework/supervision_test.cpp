@@ -71,7 +71,7 @@ TEST(IdleWaitTest, TheDoorWakesOnlyWhenSomethingIsDue) {
   for (const Case& c : cases) {
     IoSession s;
     s.h.console.SetAttached(c.consoleShown);
-    s.door.user.minutesLeft = c.minutesLeft;
+    s.door.user().minutesLeft = c.minutesLeft;
     EXPECT_EQ(s.RunToExit([&] { Line(s.door); }), 0) << c.what;
     EXPECT_NEAR(s.SentAt(c.text), c.endsAt, 0.01) << c.what;
     EXPECT_EQ(s.h.caller.waits(), c.waits) << c.what;
@@ -81,7 +81,7 @@ TEST(IdleWaitTest, TheDoorWakesOnlyWhenSomethingIsDue) {
 TEST_F(SupervisionTest, ACallerIdleFromBeforeMidnightIsTimedOutAfterIt) {
   h.clock.SetWall({2026, 3, 14, 23, 58, 0, 0});
   door.accounts().SetDoorStartMinute(23 * 60 + 58);
-  door.user.logonMinute = door.accounts().doorStartMinute();
+  door.user().logonMinute = door.accounts().doorStartMinute();
   EXPECT_EQ(RunToExit([&] { Line(door); }), 0);
   // 241 seconds after 23:58:00 is 00:02:01.
   EXPECT_NEAR(SentAt("Keyboard timeout after 4.0 minutes"), 241, 0.01);
@@ -144,13 +144,13 @@ TEST(TimeAccountsTest, MinutesUsedAndLeftFollowTheDoorsMinutes) {
     IoSession s;
     s.h.clock.SetWall(c.start);
     s.door.accounts().SetDoorStartMinute(c.doorStart);
-    s.door.user.logonMinute = c.logon;
-    s.door.user.minutesLeft = c.allowed;
+    s.door.user().logonMinute = c.logon;
+    s.door.user().minutesLeft = c.allowed;
     s.door.accounts().SetSysopTimeAdjust(c.adjust);
     s.door.UpdateTimeAccounts();
     s.h.clock.Advance(c.advance);
     s.door.UpdateTimeAccounts();
-    EXPECT_EQ(s.door.user.minutesUsed, c.used) << c.name;
+    EXPECT_EQ(s.door.user().minutesUsed, c.used) << c.name;
     EXPECT_EQ(s.door.accounts().minutesLeftNow(), c.left) << c.name;
   }
 }
@@ -168,7 +168,7 @@ TEST_F(SupervisionTest, MinutesInTheDoorIgnoreAWallClockChange) {
 
 TEST_F(SupervisionTest, TheCallWithLessThanTwoMinutesLeftEnds) {
   door.accounts().SetDoorStartMinute(591);  // nine of ten minutes used
-  door.user.minutesLeft = 10;
+  door.user().minutesLeft = 10;
   door.UpdateTimeAccounts();
   ASSERT_EQ(door.accounts().minutesLeftNow(), 1);
   EXPECT_EQ(RunToExit([&] { door.CheckIdle(); }), 0);
@@ -177,7 +177,9 @@ TEST_F(SupervisionTest, TheCallWithLessThanTwoMinutesLeftEnds) {
 }
 
 TEST_F(SupervisionTest, CarrierLossEndsTheProgramWithAMessageOnTheLocalScreen) {
-  door.localRun = true;  // no drop file to write back in this test
+  CommandLine local;
+  local.localRun = true;  // no drop file to write back in this test
+  door.dropFile().TakeCommandLine(local);
   h.caller.Type("ab").HangUp(2);
   EXPECT_EQ(RunToExit([&] { Line(door); }), 0);
   EXPECT_EQ(Cells(localScreen(), 10, 20, 16), "Carrier lost ...");
@@ -191,7 +193,7 @@ TEST_F(SupervisionTest, WithoutExitOnCarrierLossTheDoorGoesOnLocally) {
   h.caller.Type("ab").HangUp(2);
   EXPECT_EQ(RunToExit([&] { Line(door); }), -1);
   EXPECT_EQ(door.supervisor().carrierDropped(), 1);
-  EXPECT_TRUE(door.user.localMode);
+  EXPECT_TRUE(door.user().localMode);
   EXPECT_TRUE(h.caller.closed());
   EXPECT_EQ(door.inputResult, "ab");
 
@@ -211,7 +213,7 @@ TEST(HangupSignalTest, HangUpAndTerminateCountAsLossOfCarrier) {
       IoSession s;
       s.door.LeaveCallEndToDoor();
       if (localRun) {
-        s.door.user.localMode = true;
+        s.door.user().localMode = true;
         s.door.AttachLinkForTest(nullptr);
       }
       std::raise(signal);
@@ -228,7 +230,7 @@ TEST_F(SupervisionTest, TheCarrierCheckOfAnIdleCallerKeepsTheLineOpen) {
   EXPECT_EQ(door.inputResult, "-1");
   EXPECT_EQ(h.caller.closeCount(), 0);
   EXPECT_EQ(h.links.requests.size(), 1u);  // the fixture's own opening only
-  EXPECT_FALSE(door.user.localMode);
+  EXPECT_FALSE(door.user().localMode);
   EXPECT_EQ(door.supervisor().carrierDropped(), 0);
 }
 

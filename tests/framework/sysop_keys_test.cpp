@@ -24,7 +24,7 @@ TEST(SysopKeysTest, ArrowsChangeTimeAndLevel) {
   door.HandleSysopKey(key::kRight);
   door.HandleSysopKey(key::kRight);
   door.HandleSysopKey(key::kLeft);
-  EXPECT_EQ(door.user.securityLevel, 111);
+  EXPECT_EQ(door.user().securityLevel, 111);
   EXPECT_EQ(Columns(door, 25, 15, 10), "Sec(0)=111");
 }
 
@@ -41,11 +41,11 @@ TEST(SysopKeysTest, FunctionKeysToggleTheFlagsOnTheHelpLine) {
     PrepareLocalCaller(*h.door);
     DoorSession& door = *h.door;
     door.HandleSysopKey(c.key);
-    EXPECT_TRUE(door.user.*c.flag);
+    EXPECT_TRUE(door.user().*c.flag);
     EXPECT_EQ(door.helpLineShown, 1);
     EXPECT_EQ(door.screen().At(25, c.column).ch, 'Y');
     door.HandleSysopKey(c.key);
-    EXPECT_FALSE(door.user.*c.flag);
+    EXPECT_FALSE(door.user().*c.flag);
     EXPECT_EQ(door.screen().At(25, c.column).ch, 'N');
   }
 }
@@ -63,18 +63,18 @@ TEST(SysopKeysTest, AltKeysOnlyForPcboardCallers) {
   SessionHarness h;
   PrepareLocalCaller(*h.door);
   DoorSession& door = *h.door;
-  door.user.sysopFlagText = " ";
+  door.user().sysopFlagText = " ";
   door.HandleSysopKey(key::kAltX);
-  EXPECT_EQ(door.user.sysopFlagText, " ");  // a DOOR.SYS caller
+  EXPECT_EQ(door.user().sysopFlagText, " ");  // a DOOR.SYS caller
 
-  door.user.dropFileType = dropfile::kPcboardSys;
+  door.user().dropFileType = dropfile::kPcboardSys;
   door.HandleSysopKey(key::kAltX);
-  EXPECT_EQ(door.user.sysopFlagText, "X");
+  EXPECT_EQ(door.user().sysopFlagText, "X");
   EXPECT_EQ(door.screen().At(24, 74).ch, 'X');
   door.HandleSysopKey(key::kAltN);
-  EXPECT_EQ(door.user.sysopFlagText, "N");
+  EXPECT_EQ(door.user().sysopFlagText, "N");
   door.HandleSysopKey(key::kAltN);
-  EXPECT_EQ(door.user.sysopFlagText, " ");
+  EXPECT_EQ(door.user().sysopFlagText, " ");
 }
 
 TEST(SysopKeysTest, F9SwitchesTheLocalDisplay) {
@@ -83,14 +83,14 @@ TEST(SysopKeysTest, F9SwitchesTheLocalDisplay) {
   DoorSession& door = *h.door;
   door.DoorPrint("caller text", 14, 0, 0, 0, 5, 1, 0, 0, 0, 0);
   door.HandleSysopKey(key::kF9);
-  EXPECT_FALSE(door.user.localDisplay);
+  EXPECT_FALSE(door.user().localDisplay);
   EXPECT_EQ(door.screen().RowText(5), std::string(80, ' '));
   EXPECT_FALSE(door.screen().CursorVisible());
   door.HandleSysopKey(key::kUp);  // still works with the display off
   EXPECT_EQ(door.accounts().sysopTimeAdjust(), -5);
   EXPECT_EQ(door.screen().RowText(24), std::string(80, ' '));
   door.HandleSysopKey(key::kF9);
-  EXPECT_TRUE(door.user.localDisplay);
+  EXPECT_TRUE(door.user().localDisplay);
   EXPECT_EQ(Columns(door, 25, 71, 3), " 65");
   EXPECT_TRUE(door.screen().CursorVisible());
 }
@@ -98,7 +98,7 @@ TEST(SysopKeysTest, F9SwitchesTheLocalDisplay) {
 TEST(SysopKeysTest, F8EndsTheCallWithTheDropFileWritten) {
   SessionHarness h;
   StartDoorSysSession(h);
-  h.door->user.ansiOn = true;
+  h.door->user().ansiOn = true;
   h.caller.SetHangUpWhenDone(false);
   h.console.Press(key::kF8, 1);
   const int status = h.RunUntilExit([&] { h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0); });

@@ -19,7 +19,7 @@ void StartCaller(SessionHarness& h, const char* charset) {
   h.caller.SetUtf8Terminal(charset != nullptr);
   StartDoorSysSession(h);
   // As the game does after start-up.
-  h.door->user.ansiOn = h.door->user.colorOn = true;
+  h.door->user().ansiOn = h.door->user().colorOn = true;
   h.caller.ClearReceived();
 }
 
