@@ -24,7 +24,7 @@ void DoorSession::RunChat() {
   // change during a chat neither gives nor takes minutes.
   const double intoStartMinute = std::fmod(clock().Now().SecondsOfDay(), 60.0);
   const double startMonotonic = MonotonicNow();
-  chatActive = true;
+  sysop_.SetChatActive(true);
   cursorRow = 3;
   cursorCol = 1;
 
@@ -37,7 +37,7 @@ void DoorSession::RunChat() {
   // The sysop's F8 or a time-out ends the call from inside the chat: what
   // follows is the farewell, not the chat's closing lines.
   if (CallEnded() && callEnd() != CallEnd::kCallerGone) {
-    chatActive = false;
+    sysop_.SetChatActive(false);
     inputResult = savedResult;
     return;
   }
@@ -51,7 +51,7 @@ void DoorSession::RunChat() {
       static_cast<int16_t>(accounts_.sysopTimeAdjust() - static_cast<int>(length)));
   StatusLine();
 
-  chatActive = false;
+  sysop_.SetChatActive(false);
   user().localDisplay = savedDisplay;
   if (!user().localDisplay) {
     screen_.SetWindow(1, 25);

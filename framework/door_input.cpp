@@ -18,7 +18,6 @@ constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
 constexpr unsigned char kDelete = 127;
 constexpr size_t kMaxWrappedLines = 20;
-constexpr int kStatusInterval = 30;
 constexpr int kLastColumn = 80;
 
 }  // namespace
@@ -96,7 +95,7 @@ bool DoorSession::InputPass(InputCall& call) {
   }
   if (localKey != 0) {
     supervisor_.MarkActivity();
-    if (chatActive && localKey == kEscape) {
+    if (sysop_.chatActive() && localKey == kEscape) {
       inputResult = std::string(1, static_cast<char>(kEscape));
       return true;
     }
@@ -135,13 +134,7 @@ unsigned char DoorSession::ReceiveCallerKey() {
 }
 
 void DoorSession::RedrawStatusOnMark() {
-  const int32_t now = SecondsOfDay();
-  if (now % kStatusInterval != 0) {
-    statusMarkSecond_ = -1;
-  } else if (statusMarkSecond_ != now) {
-    statusMarkSecond_ = now;
-    StatusLine();
-  }
+  if (sysop_.StatusMarkDue(SecondsOfDay())) StatusLine();
 }
 
 void DoorSession::EraseTyped(InputCall& call) {

@@ -29,6 +29,7 @@
 #include "framework/caller_escape_filter.h"
 #include "framework/door.h"
 #include "framework/drop_file_session.h"
+#include "framework/sysop_console.h"
 #include "framework/text_place.h"
 #include "framework/time_accounts.h"
 #include "platform/caller_link.h"
@@ -140,6 +141,8 @@ class DoorSession : public Door {
   const TimeAccounts& accounts() const { return accounts_; }
 
   // --- status line and sysop keys ----------------------------------------
+  SysopConsole& sysopConsole() { return sysop_; }
+  const SysopConsole& sysopConsole() const { return sysop_; }
   void StatusLine();
   void HelpLine();
   void HandleSysopKey(int code);
@@ -185,9 +188,6 @@ class DoorSession : public Door {
 
   std::string inputResult;
   bool skipInputNewline = false;
-
-  bool helpLineShown = false;
-  bool chatActive = false;
 
   // --- access for the game and for tests -----------------------------------
   Clock& clock() override { return platform_.clock; }
@@ -237,12 +237,7 @@ class DoorSession : public Door {
   bool AnswerHoldsBracket(double seconds);
   void SayFarewell();
   void WriteDropFileBack();
-  // Status line, help line and sysop keys (status_line.cpp, sysop_keys.cpp).
-  void BeginSysopRows();
-  int PutNodeNumber();
-  void EndSysopRows();
-  void DrawStatusRow24();
-  void DrawStatusRow25();
+  // Sysop keys (sysop_keys.cpp).
   void ToggleAndShowHelp(bool& flag);
   void ToggleSysopFlag(std::string_view letter);
   // Chat and shell (chat.cpp, shell.cpp).
@@ -286,10 +281,10 @@ class DoorSession : public Door {
   // taken from it while the local display is off and shows nothing.
   LocalScreen callerScreen_;
   std::unique_ptr<CallerLink> link_;
-  int32_t statusMarkSecond_ = -1;
   CallerEscapeFilter callerEscapes_;
   CallSupervisor supervisor_{platform_.clock};
   TimeAccounts accounts_{platform_.clock, dropFile_.user()};
+  SysopConsole sysop_{screen_, dropFile_, accounts_, platform_.clock};
 };
 
 }  // namespace soe

@@ -1,4 +1,6 @@
-// The sysop's keys at the local keyboard.
+// The sysop's keys at the local keyboard, and rows 24 and 25 kept up to
+// date with the minutes the keys and the clock change. The rows and their
+// switches are the SysopConsole's.
 
 #include <cstdint>
 
@@ -19,6 +21,24 @@ T SaturatingAdd(T value, long long step) {
 }
 
 }  // namespace
+
+void DoorSession::StatusLine() {
+  UpdateTimeAccounts();
+  sysop_.ShowStatusLine(cursorRow, cursorCol);
+}
+
+void DoorSession::HelpLine() {
+  if (!sysop_.helpLineShown()) {
+    sysop_.ShowHelpLine(cursorRow, cursorCol);
+    return;
+  }
+  sysop_.ForgetHelpLine();
+  if (user().localDisplay) StatusLine();
+}
+
+void DoorSession::ToggleLocalDisplay() {
+  if (sysop_.ToggleLocalDisplay()) StatusLine();
+}
 
 void DoorSession::HandleSysopKey(int code) {
   switch (code) {
@@ -60,7 +80,7 @@ void DoorSession::HandleSysopKey(int code) {
       ToggleLocalDisplay();
       break;
     case key::kF10:
-      if (!chatActive) RunChat();
+      if (!sysop_.chatActive()) RunChat();
       break;
     case key::kAltX:
       ToggleSysopFlag("X");
@@ -75,7 +95,7 @@ void DoorSession::HandleSysopKey(int code) {
 
 void DoorSession::ToggleAndShowHelp(bool& flag) {
   flag = !flag;
-  helpLineShown = false;
+  sysop_.ForgetHelpLine();
   HelpLine();
 }
 

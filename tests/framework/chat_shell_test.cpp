@@ -47,7 +47,7 @@ TEST(ChatTest, ChatTimeIsGivenBack) {
     h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
     EXPECT_EQ(h.door->accounts().sysopTimeAdjust(), -c.minutesBack);
     EXPECT_EQ(h.door->inputResult, "q");
-    EXPECT_EQ(h.door->chatActive, 0);
+    EXPECT_EQ(h.door->sysopConsole().chatActive(), 0);
   }
 }
 
@@ -84,7 +84,7 @@ TEST(ChatTest, CallerHangingUpEndsTheChat) {
   h.console.Press(key::kF10);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
   EXPECT_EQ(h.door->supervisor().carrierDropped(), 1);
-  EXPECT_EQ(h.door->chatActive, 0);
+  EXPECT_EQ(h.door->sysopConsole().chatActive(), 0);
   EXPECT_TRUE(h.door->user().localDisplay);
 }
 

@@ -172,7 +172,7 @@ TEST_F(InputTest, CallerFunctionKeysAreNeverSysopKeys) {
   EXPECT_EQ(status, -1);  // no hang-up
   EXPECT_EQ(door.inputResult, "done");
   EXPECT_EQ(h.console.shells(), 0);
-  EXPECT_EQ(door.chatActive, 0);
+  EXPECT_EQ(door.sysopConsole().chatActive(), 0);
   EXPECT_EQ(sent().find("CHAT"), std::string::npos);
   EXPECT_FALSE(h.caller.closed());
   EXPECT_EQ(door.accounts().sysopTimeAdjust(), adjust);
@@ -189,7 +189,7 @@ TEST_F(InputTest, LocalEscapeEndsOnlyAChatInput) {
   Line(door, 5);
   EXPECT_EQ(door.inputResult, "a");
 
-  door.chatActive = 1;
+  door.sysopConsole().SetChatActive(true);
   h.caller.ClearReceived();
   h.caller.Type("\x1b");  // the caller cannot end a chat
   h.console.Press('h', 1).Press(key::kEscape);

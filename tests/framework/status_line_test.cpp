@@ -100,7 +100,7 @@ TEST(StatusLineTest, HelpLineShowsTheKeysAndToggles) {
   PrepareLocalCaller(*h.door);
   h.door->user().pageBell = true;
   h.door->HelpLine();
-  EXPECT_EQ(h.door->helpLineShown, 1);
+  EXPECT_EQ(h.door->sysopConsole().helpLineShown(), 1);
   EXPECT_EQ(h.door->screen().RowText(24).substr(0, 21), std::string("3  \x18 = Add Time     \x19"));
   const std::string keys =
       " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = Subtract Level ";
@@ -108,7 +108,7 @@ TEST(StatusLineTest, HelpLineShowsTheKeysAndToggles) {
   EXPECT_EQ(h.door->screen().RowText(25),
             "  F3=Print[N]  F4=Page[Y]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat ");
   h.door->HelpLine();
-  EXPECT_EQ(h.door->helpLineShown, 0);
+  EXPECT_EQ(h.door->sysopConsole().helpLineShown(), 0);
   EXPECT_EQ(h.door->screen().RowText(25).substr(0, 1), "G");
 }
 

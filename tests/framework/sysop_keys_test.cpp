@@ -42,7 +42,7 @@ TEST(SysopKeysTest, FunctionKeysToggleTheFlagsOnTheHelpLine) {
     DoorSession& door = *h.door;
     door.HandleSysopKey(c.key);
     EXPECT_TRUE(door.user().*c.flag);
-    EXPECT_EQ(door.helpLineShown, 1);
+    EXPECT_EQ(door.sysopConsole().helpLineShown(), 1);
     EXPECT_EQ(door.screen().At(25, c.column).ch, 'Y');
     door.HandleSysopKey(c.key);
     EXPECT_FALSE(door.user().*c.flag);

@@ -1,9 +1,6 @@
-// The sysop's rows 24 and 25 of the local screen: the status line about the
-// caller, the help line of the sysop keys, and the local display switch.
+#include "framework/sysop_console.h"
 
 #include <string>
-
-#include "framework/door_session.h"
 
 namespace soe {
 namespace {
@@ -12,6 +9,7 @@ constexpr Attribute kBar{0, 7, false};    // black on white
 constexpr Attribute kNode{14, 4, false};  // yellow on red
 constexpr Attribute kFlag{0, 7, true};    // blinking black on white
 constexpr Attribute kText{15, 0, false};
+constexpr int kStatusInterval = 30;
 
 std::string RightAligned(int value, size_t width) {
   std::string text = std::to_string(value);
@@ -34,7 +32,7 @@ size_t FigureWidth(int value) { return value >= 1000 ? 4 : 3; }
 
 }  // namespace
 
-void DoorSession::BeginSysopRows() {
+void SysopConsole::BeginRows() {
   screen_.SetCursorVisible(false);
   screen_.SetWindow(1, 25);
   const std::string blanks(kScreenCols, ' ');
@@ -42,35 +40,36 @@ void DoorSession::BeginSysopRows() {
   screen_.PutText(25, 1, blanks, kBar);
 }
 
-int DoorSession::PutNodeNumber() {
-  std::string node = std::to_string(user().nodeNumber);
-  if (user().nodeNumber < 10) node += ' ';
+int SysopConsole::PutNodeNumber() {
+  const DoorUser& user = dropFile_.user();
+  std::string node = std::to_string(user.nodeNumber);
+  if (user.nodeNumber < 10) node += ' ';
   screen_.PutText(24, 1, node, kNode);
   return 1 + static_cast<int>(node.size());
 }
 
-void DoorSession::EndSysopRows() {
+void SysopConsole::EndRows(int row, int col) {
   screen_.SetWindow(1, 23);
   screen_.SetAttribute(kText);
-  screen_.SetCursor(cursorRow, cursorCol);
+  screen_.SetCursor(row, col);
   screen_.SetCursorVisible(true);
 }
 
-void DoorSession::StatusLine() {
-  UpdateTimeAccounts();
-  if (!user().localDisplay) return;
-  BeginSysopRows();
-  helpLineShown = false;
-  DrawStatusRow24();
-  DrawStatusRow25();
-  EndSysopRows();
+void SysopConsole::ShowStatusLine(int row, int col) {
+  if (!dropFile_.user().localDisplay) return;
+  BeginRows();
+  helpLineShown_ = false;
+  DrawRow24();
+  DrawRow25();
+  EndRows(row, col);
 }
 
-void DoorSession::DrawStatusRow24() {
+void SysopConsole::DrawRow24() {
+  const DoorUser& user = dropFile_.user();
   const int afterNode = PutNodeNumber();
-  std::string call = "(" + user().connectSpeed;
-  if (!user().localMode && user().errorCorrected) call += "E";
-  call += ") " + user().userName;
+  std::string call = "(" + user.connectSpeed;
+  if (!user.localMode && user.errorCorrected) call += "E";
+  call += ") " + user.userName;
   screen_.PutText(24, afterNode, call, kBar);
   const int afterName = afterNode + static_cast<int>(call.size());
 
@@ -79,40 +78,37 @@ void DoorSession::DrawStatusRow24() {
   if (titleCol < afterName) titleCol = afterName + 2;
   screen_.PutText(24, titleCol, title, kBar);
 
-  screen_.PutText(24, FigureColumn(user().minutesUsed),
-                  RightAligned(user().minutesUsed, FigureWidth(user().minutesUsed)), kBar);
-  if (dropfile::IsPcboardFamily(user().dropFileType))
-    screen_.PutText(24, 74, user().sysopFlagText, kFlag);
-  screen_.PutText(24, 75, user().logonTime, kBar);
+  screen_.PutText(24, FigureColumn(user.minutesUsed),
+                  RightAligned(user.minutesUsed, FigureWidth(user.minutesUsed)), kBar);
+  if (dropfile::IsPcboardFamily(user.dropFileType))
+    screen_.PutText(24, 74, user.sysopFlagText, kFlag);
+  screen_.PutText(24, 75, user.logonTime, kBar);
 }
 
-void DoorSession::DrawStatusRow25() {
-  screen_.PutText(25, 1, user().ansiOn ? "G" : "A", kBar);
-  screen_.PutText(25, 3, "(" + user().lastDateOn + ")  ", kBar);
+void SysopConsole::DrawRow25() {
+  const DoorUser& user = dropFile_.user();
+  screen_.PutText(25, 1, user.ansiOn ? "G" : "A", kBar);
+  screen_.PutText(25, 3, "(" + user.lastDateOn + ")  ", kBar);
   // Nothing in the door sets the figure in Sec(); it has always read 0.
-  screen_.PutText(25, 15, "Sec(0)=" + std::to_string(user().securityLevel), kBar);
+  screen_.PutText(25, 15, "Sec(0)=" + std::to_string(user.securityLevel), kBar);
   screen_.PutText(25, 27,
-                  "Times On=" + TimesOnPicture(user().timesOn) + "  Up:Dn=" +
-                      std::to_string(user().uploads) + ":" + std::to_string(user().downloads),
+                  "Times On=" + TimesOnPicture(user.timesOn) + "  Up:Dn=" +
+                      std::to_string(user.uploads) + ":" + std::to_string(user.downloads),
                   kBar);
   screen_.PutText(25, 60, "HOME=Help", kBar);
   const int16_t left = accounts_.minutesLeftNow();
   screen_.PutText(25, FigureColumn(left), RightAligned(left, FigureWidth(left)), kBar);
-  screen_.PutText(25, 75, clock().Now().HoursMinutes(), kBar);
+  screen_.PutText(25, 75, clock_.Now().HoursMinutes(), kBar);
 }
 
-void DoorSession::HelpLine() {
-  if (helpLineShown) {
-    helpLineShown = false;
-    if (user().localDisplay) StatusLine();
-    return;
-  }
-  helpLineShown = true;
-  if (!user().localDisplay) return;
-  BeginSysopRows();
+void SysopConsole::ShowHelpLine(int row, int col) {
+  const DoorUser& user = dropFile_.user();
+  helpLineShown_ = true;
+  if (!user.localDisplay) return;
+  BeginRows();
   const int afterNode = PutNodeNumber();
   const std::string keys =
-      dropfile::IsPcboardFamily(user().dropFileType)
+      dropfile::IsPcboardFamily(user.dropFileType)
           ? "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
             "\x1b = Level-"
           : " \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     "
@@ -121,23 +117,24 @@ void DoorSession::HelpLine() {
   screen_.PutText(25, 1,
                   "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat",
                   kBar);
-  screen_.PutText(25, 12, user().printerOn ? "Y" : "N", kBar);
-  screen_.PutText(25, 24, user().pageBell ? "Y" : "N", kBar);
-  screen_.PutText(25, 47, user().callerAlarm ? "Y" : "N", kBar);
-  EndSysopRows();
+  screen_.PutText(25, 12, user.printerOn ? "Y" : "N", kBar);
+  screen_.PutText(25, 24, user.pageBell ? "Y" : "N", kBar);
+  screen_.PutText(25, 47, user.callerAlarm ? "Y" : "N", kBar);
+  EndRows(row, col);
 }
 
-void DoorSession::ToggleLocalDisplay() {
-  if (user().localDisplay) {
-    user().localDisplay = false;
+bool SysopConsole::ToggleLocalDisplay() {
+  DoorUser& user = dropFile_.user();
+  if (user.localDisplay) {
+    user.localDisplay = false;
     screen_.SetWindow(1, 25);
     screen_.SetAttribute(Attribute{7, 0, false});
     screen_.Clear(Attribute{7, 0, false});
     screen_.SetCursor(1, 1);
     screen_.SetCursorVisible(false);
-    return;
+    return false;
   }
-  user().localDisplay = true;
+  user.localDisplay = true;
   const std::string blanks(kScreenCols, ' ');
   screen_.PutText(24, 1, blanks, kBar);
   screen_.PutText(25, 1, blanks, kBar);
@@ -145,7 +142,17 @@ void DoorSession::ToggleLocalDisplay() {
   screen_.SetWindow(1, 23);
   screen_.SetCursor(1, 1);
   screen_.SetCursorVisible(true);
-  StatusLine();
+  return true;
+}
+
+bool SysopConsole::StatusMarkDue(int32_t secondOfDay) {
+  if (secondOfDay % kStatusInterval != 0) {
+    statusMarkSecond_ = -1;
+    return false;
+  }
+  if (statusMarkSecond_ == secondOfDay) return false;
+  statusMarkSecond_ = secondOfDay;
+  return true;
 }
 
 }  // namespace soe
