@@ -14,7 +14,7 @@ void DoorSession::RunChat() {
   SaveScreen(saved, 0, 1);
   user().localDisplay = true;  // a chat is always shown at the console
   const int16_t savedRow = cursorRow, savedCol = cursorCol;
-  const std::string savedResult = inputResult;
+  const std::string savedResult = input_.answer();
 
   ClearScreen(0);
   DoorPrint("Sysop CHAT active at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow,
@@ -30,7 +30,7 @@ void DoorSession::RunChat() {
 
   // A call that ends makes DoorInput return at once, without ever seeing
   // the sysop's ESC: the chat ends then as well.
-  while (inputResult != "\x1b" && !CallEnded()) {
+  while (input_.answer() != "\x1b" && !CallEnded()) {
     screen_.SetCursor(cursorRow, cursorCol);
     DoorInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
   }
@@ -38,11 +38,11 @@ void DoorSession::RunChat() {
   // follows is the farewell, not the chat's closing lines.
   if (CallEnded() && callEnd() != CallEnd::kCallerGone) {
     sysop_.SetChatActive(false);
-    inputResult = savedResult;
+    input_.SetAnswer(savedResult);
     return;
   }
 
-  inputResult.clear();
+  input_.SetAnswer({});
   NewLine(2);
   DoorPrint("Sysop CHAT ended at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow,
             cursorCol, 1, 0, 0, 0);
@@ -61,7 +61,7 @@ void DoorSession::RunChat() {
   WaitEnter();
   RestoreScreen(saved);
   ReturnToSavedCursor(savedRow, savedCol);
-  inputResult = savedResult;
+  input_.SetAnswer(savedResult);
 }
 
 void DoorSession::ReturnToSavedCursor(int16_t row, int16_t col) {

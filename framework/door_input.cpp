@@ -17,29 +17,9 @@ constexpr unsigned char kBackspace = 8;
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEscape = 27;
 constexpr unsigned char kDelete = 127;
-constexpr size_t kMaxWrappedLines = 20;
 constexpr int kLastColumn = 80;
 
 }  // namespace
-
-// The state of one DoorInput call; a chat runs its own calls inside it.
-struct DoorSession::InputCall {
-  int maxLen = 0;
-  int fg = 0;
-  int bg = 0;
-  int autoReturn = 0;
-  int echo = 0;
-  double start = 0;         // monotonic
-  long long waitLimit = 0;  // seconds; 0 = none
-  int startCol = 1;
-  std::vector<std::string> wrapLines;
-
-  size_t Held(const std::string& current) const {
-    size_t held = current.size();
-    for (const std::string& line : wrapLines) held += line.size();
-    return held;
-  }
-};
 
 long long DoorSession::WholeSecondsSince(double monotonic) const {
   return static_cast<long long>(std::floor(MonotonicNow() - monotonic));
@@ -49,14 +29,14 @@ void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int a
                             std::string_view prompt, int promptFg, int promptBg, int row, int col,
                             int echo) {
   screen_.SetCursorVisible(true);
-  inputResult.clear();
+  input_.SetAnswer({});
   supervisor_.MarkActivity();
-  InputCall call;
+  LineInput::Call call;
   call.maxLen = maxLen;
   call.fg = fg;
   call.bg = bg;
-  call.autoReturn = autoReturn;
-  call.echo = echo;
+  call.autoReturn = autoReturn == 1;
+  call.echo = echo == 1;
   call.start = MonotonicNow();
   call.waitLimit = std::llabs(static_cast<long long>(waitLimit));
   DoorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
@@ -72,7 +52,7 @@ void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int a
   }
 }
 
-bool DoorSession::InputPass(InputCall& call) {
+bool DoorSession::InputPass(LineInput::Call& call) {
   unsigned char fromCaller = 0;
   if (!SuperviseInputPass(fromCaller)) return true;
   const int localKey = platform_.console.ReadKey();
@@ -96,14 +76,14 @@ bool DoorSession::InputPass(InputCall& call) {
   if (localKey != 0) {
     supervisor_.MarkActivity();
     if (sysop_.chatActive() && localKey == kEscape) {
-      inputResult = std::string(1, static_cast<char>(kEscape));
+      input_.SetAnswer(std::string(1, static_cast<char>(kEscape)));
       return true;
     }
     // Only the local keyboard reaches the sysop keys.
     HandleSysopKey(localKey);
   }
   if (call.waitLimit != 0 && WholeSecondsSince(call.start) > call.waitLimit) {
-    inputResult = "-1";
+    input_.SetAnswer("-1");
     return true;
   }
   return false;
@@ -137,29 +117,27 @@ void DoorSession::RedrawStatusOnMark() {
   if (sysop_.StatusMarkDue(SecondsOfDay())) StatusLine();
 }
 
-void DoorSession::EraseTyped(InputCall& call) {
+void DoorSession::EraseTyped(LineInput::Call& call) {
   // Silent input was never shown: erasing on screen would eat the prompt.
-  if (call.echo != 1) {
-    if (!inputResult.empty()) inputResult.pop_back();
+  if (!call.echo) {
+    input_.EraseLast();
     return;
   }
-  if (!inputResult.empty()) {
+  if (!input_.answer().empty()) {
     if (user().localDisplay) EraseLocalCellBeforeCursor();
     SendToCaller("\b \b");
     if (--cursorCol < 1) {
       cursorCol = kLastColumn;
       cursorRow = static_cast<int16_t>(std::max(1, cursorRow - 1));
     }
-    inputResult.pop_back();
+    input_.EraseLast();
     screen_.SetCursor(cursorRow, cursorCol);
     return;
   }
-  if (call.wrapLines.empty()) return;
-  // The line wrapped last comes back, its trailing space with it.
-  inputResult = call.wrapLines.back();
-  call.wrapLines.pop_back();
+  if (!input_.TakeBackWrapped(call)) return;
   const int lineStart = call.wrapLines.empty() ? call.startCol : 1;
-  cursorCol = static_cast<int16_t>(std::min<size_t>(kLastColumn, inputResult.size() + lineStart));
+  cursorCol =
+      static_cast<int16_t>(std::min<size_t>(kLastColumn, input_.answer().size() + lineStart));
   cursorRow = static_cast<int16_t>(std::max(1, cursorRow - 1));
   DoorPrint("", call.fg, call.bg, 0, 0, cursorRow, cursorCol, 0, 0, 0, 0);
 }
@@ -179,47 +157,34 @@ void DoorSession::EraseLocalCellBeforeCursor() {
   screen_.SetCursor(row, col);
 }
 
-bool DoorSession::TypeCharacter(InputCall& call, unsigned char ch) {
-  const bool full = call.maxLen > 0 && call.Held(inputResult) >= static_cast<size_t>(call.maxLen);
-  if (full && call.autoReturn == 0) {
+bool DoorSession::TypeCharacter(LineInput::Call& call, unsigned char ch) {
+  if (input_.Full(call) && !call.autoReturn) {
     DoorPrint("", 0, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the caller's bell
     return false;
   }
   const std::string typed(1, static_cast<char>(ch));
-  if (call.echo == 1) DoorPrint(typed, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
-  inputResult += typed;
+  if (call.echo) DoorPrint(typed, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
+  input_.Type(static_cast<char>(ch));
   // Only echoed text wraps: silent input must never be shown.
-  if (call.echo == 1 && cursorCol >= kLastColumn && !WrapLastWord(call)) return true;
-  return call.maxLen > 0 && call.autoReturn == 1 &&
-         call.Held(inputResult) >= static_cast<size_t>(call.maxLen);
+  if (call.echo && cursorCol >= kLastColumn && !WrapLastWord(call)) return true;
+  return call.autoReturn && input_.Full(call);
 }
 
-bool DoorSession::WrapLastWord(InputCall& call) {
-  const size_t space = inputResult.rfind(' ');
-  if (space == std::string::npos) return true;  // one long word stays in column 80
-  // The list holds 20 lines; a 21st ends the input as Enter would.
-  if (call.wrapLines.size() >= kMaxWrappedLines) return false;
-  const size_t kept = space + 1;
-  const std::string rest = inputResult.substr(kept);
-  call.wrapLines.push_back(inputResult.substr(0, kept));
-  cursorCol = static_cast<int16_t>(cursorCol - static_cast<int>(inputResult.size()) +
-                                   static_cast<int>(kept));
+bool DoorSession::WrapLastWord(LineInput::Call& call) {
+  // One long word stays in column 80.
+  if (input_.answer().find(' ') == std::string::npos) return true;
+  if (!LineInput::CanWrap(call)) return false;
+  const std::string rest = input_.WrapLastWord(call).value_or("");
+  cursorCol = static_cast<int16_t>(cursorCol - static_cast<int>(rest.size()));
   DoorPrint(std::string(rest.size(), ' '), call.fg, call.bg, 0, 0, cursorRow, cursorCol, 1, 0, 0,
             0);
   DoorPrint(rest, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
-  inputResult = rest;
   return true;
 }
 
-void DoorSession::FinishInput(InputCall& call) {
-  if (skipInputNewline) {
-    skipInputNewline = false;
-  } else {
-    NewLine(1);
-  }
-  std::string whole;
-  for (const std::string& line : call.wrapLines) whole += line;
-  inputResult = whole + inputResult;
+void DoorSession::FinishInput(LineInput::Call& call) {
+  if (!input_.TakeSkipLineEnd()) NewLine(1);
+  input_.Finish(call);
 }
 
 void DoorSession::WaitEnter() {
@@ -232,7 +197,7 @@ void DoorSession::WaitEnter() {
     if (cursorRow < 23) NewLine(1);
     DoorPrint(std::string(27, ' ') + " Press <ENTER> to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }
-  skipInputNewline = true;
+  input_.SkipNextLineEnd();
   DoorInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
   if (user().ansiOn) {
     ClearToEol(23, 1, 0);
@@ -245,7 +210,7 @@ std::optional<std::string> DoorSession::Ask(const Prompt& prompt) {
   DoorInput(prompt.maxLength, 0, prompt.echoPen.fg, prompt.echoPen.bg, prompt.hotKey ? 1 : 0, "", 0,
             0, prompt.at.row, prompt.at.col, prompt.echo ? 1 : 0);
   if (CallEnded()) return std::nullopt;
-  return inputResult;
+  return input_.answer();
 }
 
 void DoorSession::FlushInput(int which) {

@@ -29,6 +29,7 @@
 #include "framework/caller_escape_filter.h"
 #include "framework/door.h"
 #include "framework/drop_file_session.h"
+#include "framework/line_input.h"
 #include "framework/sysop_console.h"
 #include "framework/text_place.h"
 #include "framework/time_accounts.h"
@@ -114,6 +115,9 @@ class DoorSession : public Door {
   void DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int autoReturn,
                  std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo);
   void WaitEnter();
+  // The answer the last input gave, and the wish to skip its line end.
+  LineInput& lineInput() { return input_; }
+  const LineInput& lineInput() const { return input_; }
   // The caller's answer to `prompt`, or nothing when the call has ended
   // (the caller gone, a time-out, the time used up, the sysop's F8): an
   // answer that can never be mistaken for an empty line.
@@ -186,9 +190,6 @@ class DoorSession : public Door {
   int16_t cursorCol = 1;
   bool suppressCodes = false;
 
-  std::string inputResult;
-  bool skipInputNewline = false;
-
   // --- access for the game and for tests -----------------------------------
   Clock& clock() override { return platform_.clock; }
   RandomSource& random() override { return platform_.random; }
@@ -250,22 +251,21 @@ class DoorSession : public Door {
                            std::string& plain) const;
   void EraseAt(int row, int col, const std::string& sequence);
   // Input (door_input.cpp).
-  struct InputCall;
   // One pass of the input loop; true when the call is over.
-  bool InputPass(InputCall& call);
+  bool InputPass(LineInput::Call& call);
   // The checks of each pass and the caller's byte; false when the caller
   // is gone and the door goes on locally.
   bool SuperviseInputPass(unsigned char& fromCaller);
   unsigned char ReceiveCallerKey();
   void RedrawStatusOnMark();
-  void EraseTyped(InputCall& call);
+  void EraseTyped(LineInput::Call& call);
   void EraseLocalCellBeforeCursor();
   // True when the character ends the input.
-  bool TypeCharacter(InputCall& call, unsigned char ch);
+  bool TypeCharacter(LineInput::Call& call, unsigned char ch);
   // False when the line cannot be wrapped because the list of wrapped
   // lines is full: the input then ends.
-  bool WrapLastWord(InputCall& call);
-  void FinishInput(InputCall& call);
+  bool WrapLastWord(LineInput::Call& call);
+  void FinishInput(LineInput::Call& call);
   // Supervision (supervision.cpp).
   long long WholeSecondsSince(double monotonic) const;
   // The link's send stall limit follows keyboardTimeout.
@@ -285,6 +285,7 @@ class DoorSession : public Door {
   CallSupervisor supervisor_{platform_.clock};
   TimeAccounts accounts_{platform_.clock, dropFile_.user()};
   SysopConsole sysop_{screen_, dropFile_, accounts_, platform_.clock};
+  LineInput input_;
 };
 
 }  // namespace soe

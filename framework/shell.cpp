@@ -11,7 +11,7 @@ void DoorSession::RunShell() {
   ScreenCells saved;
   SaveScreen(saved, 0, 1);
   const int16_t savedRow = cursorRow, savedCol = cursorCol;
-  const std::string savedResult = inputResult;
+  const std::string savedResult = input_.answer();
 
   NewLine(1);
   DoorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
@@ -32,7 +32,7 @@ void DoorSession::RunShell() {
   WaitEnter();
   RestoreScreen(saved);
   ReturnToSavedCursor(savedRow, savedCol);
-  inputResult = savedResult;
+  input_.SetAnswer(savedResult);
 }
 
 }  // namespace soe

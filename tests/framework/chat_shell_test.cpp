@@ -46,7 +46,7 @@ TEST(ChatTest, ChatTimeIsGivenBack) {
     h.console.Press(key::kF10).Press(key::kEscape, c.seconds).Press(key::kEnter).Press('q');
     h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
     EXPECT_EQ(h.door->accounts().sysopTimeAdjust(), -c.minutesBack);
-    EXPECT_EQ(h.door->inputResult, "q");
+    EXPECT_EQ(h.door->lineInput().answer(), "q");
     EXPECT_EQ(h.door->sysopConsole().chatActive(), 0);
   }
 }
@@ -63,7 +63,7 @@ TEST(ChatTest, SecondF10DuringAChatDoesNothing) {
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
   EXPECT_EQ(Count(h.caller.received(), "Sysop CHAT active at "), 1u);
   EXPECT_EQ(Count(h.caller.received(), "Sysop CHAT ended at "), 1u);
-  EXPECT_EQ(h.door->inputResult, "x");
+  EXPECT_EQ(h.door->lineInput().answer(), "x");
 }
 
 TEST(ChatTest, OnlyTheSysopsEscapeEndsIt) {
@@ -74,7 +74,7 @@ TEST(ChatTest, OnlyTheSysopsEscapeEndsIt) {
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
   EXPECT_NE(h.caller.received().find("Sysop CHAT ended at 10:02"), std::string::npos);
   EXPECT_EQ(h.door->accounts().sysopTimeAdjust(), -2);
-  EXPECT_EQ(h.door->inputResult, "x");
+  EXPECT_EQ(h.door->lineInput().answer(), "x");
 }
 
 TEST(ChatTest, CallerHangingUpEndsTheChat) {
@@ -166,7 +166,7 @@ TEST(ShellTest, ShellRunsOnTheConsoleAndTheScreenComesBack) {
   EXPECT_NE(h.caller.received().find("I'm back. Thanks for waiting!"), std::string::npos);
   EXPECT_EQ(h.caller.screen().RowText(4).substr(4, 16), "before the shell");
   EXPECT_EQ(h.caller.screen().At(4, 5).attr, before[3 * 80 + 4].attr);
-  EXPECT_EQ(door.inputResult, "k");
+  EXPECT_EQ(door.lineInput().answer(), "k");
 }
 
 TEST(ShellTest, NoConsoleMeansNoShell) {

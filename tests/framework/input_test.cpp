@@ -22,23 +22,23 @@ size_t Count(const std::string& s, char c) {
 TEST_F(InputTest, HotKeyEndsWithTheFirstKeyAndALineEnd) {
   h.caller.Type("xy");
   HotKey(door);
-  EXPECT_EQ(door.inputResult, "x");
+  EXPECT_EQ(door.lineInput().answer(), "x");
   EXPECT_TRUE(sent().ends_with("\r\n"));
   EXPECT_EQ(door.cursorRow, 6);
 }
 
 TEST_F(InputTest, SkipInputNewlineIsUsedOnce) {
-  door.skipInputNewline = 1;
+  door.lineInput().SkipNextLineEnd();
   h.caller.Type("x");
   HotKey(door);
   EXPECT_EQ(sent().find("\r\n"), std::string::npos);
-  EXPECT_EQ(door.skipInputNewline, 0);
+  EXPECT_EQ(door.lineInput().skipsLineEnd(), 0);
 }
 
 TEST_F(InputTest, TypedTextIsEchoedInItsColourOnBothScreens) {
   h.caller.Type("Bob\r");
   Line(door, 10);
-  EXPECT_EQ(door.inputResult, "Bob");
+  EXPECT_EQ(door.lineInput().answer(), "Bob");
   for (const LocalScreen* screen : {&callerScreen(), &localScreen()}) {
     EXPECT_EQ(Cells(*screen, 5, 1, 4), "Bob ");
     EXPECT_EQ(screen->At(5, 2).attr, (Attribute{14, 1, false}));
@@ -48,7 +48,7 @@ TEST_F(InputTest, TypedTextIsEchoedInItsColourOnBothScreens) {
 TEST_F(InputTest, SilentInputShowsNothing) {
   h.caller.Type("secret\r");
   door.DoorInput(10, 0, 7, 0, 0, "", 0, 0, 5, 1, 0);
-  EXPECT_EQ(door.inputResult, "secret");
+  EXPECT_EQ(door.lineInput().answer(), "secret");
   EXPECT_EQ(Cells(callerScreen(), 5, 1, 6), "      ");
 }
 
@@ -63,7 +63,7 @@ TEST_F(InputTest, ThePromptIsPrintedWithCodesAndTypingFollowsIt) {
 TEST_F(InputTest, ACharacterBeyondMaxLenRingsTheBellAndIsDropped) {
   h.caller.Type("abcd\r");
   Line(door, 3);
-  EXPECT_EQ(door.inputResult, "abc");
+  EXPECT_EQ(door.lineInput().answer(), "abc");
   EXPECT_EQ(Count(sent(), '\a'), 1u);
   EXPECT_EQ(Cells(callerScreen(), 5, 1, 4), "abc ");
 }
@@ -73,7 +73,7 @@ TEST_F(InputTest, BackspaceAndDeleteEraseTheLastCharacter) {
       "\bab\b\x7f"
       "cd\r");
   Line(door, 10);
-  EXPECT_EQ(door.inputResult, "cd");
+  EXPECT_EQ(door.lineInput().answer(), "cd");
   for (const LocalScreen* screen : {&callerScreen(), &localScreen()})
     EXPECT_EQ(Cells(*screen, 5, 1, 3), "cd ");
   // The backspace on the empty field sent nothing.
@@ -88,7 +88,7 @@ TEST_F(InputTest, BackspaceInSilentInputLeavesThePromptAlone) {
   const size_t before = sent().size();
   h.caller.Type("ab\b\b\bc\r");
   door.DoorInput(10, 0, 7, 0, 0, "", 0, 0, 0, 0, 0);
-  EXPECT_EQ(door.inputResult, "c");
+  EXPECT_EQ(door.lineInput().answer(), "c");
   EXPECT_EQ(sent().find('\b', before), std::string::npos);
   for (const LocalScreen* screen : {&callerScreen(), &localScreen()})
     EXPECT_EQ(Cells(*screen, 5, 1, 6), "Pass: ");
@@ -102,7 +102,7 @@ TEST_F(InputTest, BackspaceInSilentInputLeavesThePromptAlone) {
 TEST_F(InputTest, KeysThatAreNotCharactersAreIgnored) {
   h.caller.Type("\xe9\x01\t\x80z");
   HotKey(door);
-  EXPECT_EQ(door.inputResult, "z");
+  EXPECT_EQ(door.lineInput().answer(), "z");
 }
 
 // The resident driver's filter of "*" is not ours: callers type it for the
@@ -113,18 +113,18 @@ TEST_F(InputTest, AStarIsTypedEvenOnTheStandardIoLink) {
   door.dropFile().TakeCommandLine(fossil);
   h.caller.Type("*}a\r");
   Line(door, 10);
-  EXPECT_EQ(door.inputResult, "*}a");
+  EXPECT_EQ(door.lineInput().answer(), "*}a");
 }
 
 TEST_F(InputTest, TheSysopTypesIntoTheSameFieldAndWinsASharedPass) {
   h.console.Press('L');
   h.caller.Type("C");
   HotKey(door);
-  EXPECT_EQ(door.inputResult, "L");
+  EXPECT_EQ(door.lineInput().answer(), "L");
 
   h.console.PressText("hi\r");
   Line(door, 10);
-  EXPECT_EQ(door.inputResult, "hi");
+  EXPECT_EQ(door.lineInput().answer(), "hi");
   EXPECT_EQ(Cells(callerScreen(), 5, 1, 2), "hi");
 }
 
@@ -138,7 +138,7 @@ TEST_F(InputTest, CallerEscapeSequencesAreConsumedWhole) {
   for (const std::string& seq : kSequences) {
     h.caller.Type(seq + "ok\r");
     Line(door, 20);
-    EXPECT_EQ(door.inputResult, "ok") << seq.substr(1);
+    EXPECT_EQ(door.lineInput().answer(), "ok") << seq.substr(1);
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(InputTest, AnEscapeSequenceSplitAcrossPacketsIsStillConsumed) {
     for (size_t split = 1; split < seq.size(); ++split) {
       h.caller.Type(seq.substr(0, split)).Type(seq.substr(split) + "ok\r");
       Line(door, 20);
-      EXPECT_EQ(door.inputResult, "ok") << seq.substr(1) << " split at " << split;
+      EXPECT_EQ(door.lineInput().answer(), "ok") << seq.substr(1) << " split at " << split;
     }
   }
 }
@@ -155,10 +155,10 @@ TEST_F(InputTest, AnEscapeSequenceSplitAcrossPacketsIsStillConsumed) {
 TEST_F(InputTest, AKeyTypedLongAfterALoneEscapeIsTyped) {
   h.caller.Type("\x1b").Type("y", 2);
   HotKey(door);
-  EXPECT_EQ(door.inputResult, "y");
+  EXPECT_EQ(door.lineInput().answer(), "y");
   h.caller.Type("\x1b\r");  // ESC then Enter: the Enter counts
   Line(door, 5);
-  EXPECT_EQ(door.inputResult, "");
+  EXPECT_EQ(door.lineInput().answer(), "");
 }
 
 TEST_F(InputTest, CallerFunctionKeysAreNeverSysopKeys) {
@@ -170,7 +170,7 @@ TEST_F(InputTest, CallerFunctionKeysAreNeverSysopKeys) {
       "done\r");
   const int status = RunToExit([&] { Line(door, 20); });
   EXPECT_EQ(status, -1);  // no hang-up
-  EXPECT_EQ(door.inputResult, "done");
+  EXPECT_EQ(door.lineInput().answer(), "done");
   EXPECT_EQ(h.console.shells(), 0);
   EXPECT_EQ(door.sysopConsole().chatActive(), 0);
   EXPECT_EQ(sent().find("CHAT"), std::string::npos);
@@ -187,14 +187,14 @@ TEST_F(InputTest, SysopFunctionKeysAreCarriedOut) {
 TEST_F(InputTest, LocalEscapeEndsOnlyAChatInput) {
   h.console.Press(key::kEscape).PressText("a\r");
   Line(door, 5);
-  EXPECT_EQ(door.inputResult, "a");
+  EXPECT_EQ(door.lineInput().answer(), "a");
 
   door.sysopConsole().SetChatActive(true);
   h.caller.ClearReceived();
   h.caller.Type("\x1b");  // the caller cannot end a chat
   h.console.Press('h', 1).Press(key::kEscape);
   door.DoorInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
-  EXPECT_EQ(door.inputResult, "\x1b");
+  EXPECT_EQ(door.lineInput().answer(), "\x1b");
   EXPECT_EQ(sent().find("\r\n"), std::string::npos);
 }
 
@@ -207,7 +207,7 @@ const std::string kWords = [] {
 TEST_F(InputTest, ALongLineWrapsAtItsLastSpace) {
   h.caller.Type(kWords + "abcd\r");
   Line(door, 0);
-  EXPECT_EQ(door.inputResult, kWords + "abcd");
+  EXPECT_EQ(door.lineInput().answer(), kWords + "abcd");
   for (const LocalScreen* screen : {&callerScreen(), &localScreen()}) {
     EXPECT_EQ(screen->RowText(5), kWords + std::string(5, ' '));
     EXPECT_EQ(Cells(*screen, 6, 1, 5), "abcd ");
@@ -217,7 +217,7 @@ TEST_F(InputTest, ALongLineWrapsAtItsLastSpace) {
 TEST_F(InputTest, BackspaceBringsAWrappedLineBack) {
   h.caller.Type(kWords + "abcd" + std::string(6, '\b') + "!\r");
   Line(door, 0);
-  EXPECT_EQ(door.inputResult, kWords.substr(0, 74) + "!");
+  EXPECT_EQ(door.lineInput().answer(), kWords.substr(0, 74) + "!");
   EXPECT_EQ(Cells(callerScreen(), 5, 70, 7), " word! ");
   EXPECT_EQ(Cells(callerScreen(), 6, 1, 5), "     ");
 }
@@ -225,7 +225,7 @@ TEST_F(InputTest, BackspaceBringsAWrappedLineBack) {
 TEST_F(InputTest, AWordWithoutSpacesStaysInColumn80) {
   h.caller.Type(std::string(85, 'x') + "\r");
   Line(door, 0);
-  EXPECT_EQ(door.inputResult, std::string(85, 'x'));
+  EXPECT_EQ(door.lineInput().answer(), std::string(85, 'x'));
   EXPECT_EQ(callerScreen().RowText(5), std::string(80, 'x'));
   EXPECT_EQ(callerScreen().RowText(6), std::string(80, ' '));
 }
@@ -236,21 +236,21 @@ TEST_F(InputTest, ATwentyFirstWrappedLineEndsTheInputAsEnter) {
   h.caller.Type(typed);
   door.DoorInput(0, 0, 7, 0, 0, "", 0, 0, 1, 1, 1);
   // Twenty lines of 78 wrapped, and the 79 of the line that did not wrap.
-  EXPECT_EQ(door.inputResult, typed.substr(0, 20 * 78 + 79));
+  EXPECT_EQ(door.lineInput().answer(), typed.substr(0, 20 * 78 + 79));
   EXPECT_TRUE(sent().ends_with("\r\n"));
 }
 
 TEST_F(InputTest, WaitLimitGivesUpWithMinusOneAndNoLineEnd) {
   h.caller.Type("a", 5);  // a key in between does not restart the wait
   door.DoorInput(5, -10, 7, 0, 0, "", 0, 0, 5, 1, 0);
-  EXPECT_EQ(door.inputResult, "-1");
+  EXPECT_EQ(door.lineInput().answer(), "-1");
   EXPECT_NEAR(Elapsed(), 11, 0.01);
   EXPECT_EQ(sent().find("\r\n"), std::string::npos);
 }
 
 TEST_F(InputTest, WaitingSleepsUntilSomethingIsDueInsteadOfPolling) {
   door.DoorInput(1, 30, 7, 0, 1, "", 0, 0, 5, 1, 0);
-  EXPECT_EQ(door.inputResult, "-1");
+  EXPECT_EQ(door.lineInput().answer(), "-1");
   EXPECT_NEAR(Elapsed(), 31, 0.01);
   // Drawn after the first pass and after the status line's mark of
   // 10:00:30; the pass at the limit ends the input. Nothing in between.
@@ -278,7 +278,7 @@ TEST_F(InputTest, WaitEnterOnRow23ShowsThePromptCentredThenBlanksIt) {
   EXPECT_EQ(localScreen().RowText(23), std::string(80, ' '));
   EXPECT_EQ(door.cursorRow, 23);
   EXPECT_EQ(door.cursorCol, 1);
-  EXPECT_EQ(door.skipInputNewline, 0);
+  EXPECT_EQ(door.lineInput().skipsLineEnd(), 0);
 }
 
 TEST_F(InputTest, WaitEnterPutsTheCursorBackWhereItWas) {
@@ -323,11 +323,11 @@ TEST_F(InputTest, FlushInputDiscardsTheChosenSide) {
 TEST_F(InputTest, FlushingMidSequenceForgetsTheSequence) {
   h.caller.Type("\x1b[2");
   door.DoorInput(5, 2, 7, 0, 0, "", 0, 0, 5, 1, 1);
-  ASSERT_EQ(door.inputResult, "-1");
+  ASSERT_EQ(door.lineInput().answer(), "-1");
   door.FlushInput(1);
   h.caller.Type("4\r");
   Line(door, 5);
-  EXPECT_EQ(door.inputResult, "4");
+  EXPECT_EQ(door.lineInput().answer(), "4");
 }
 
 }  // namespace

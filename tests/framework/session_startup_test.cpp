@@ -144,7 +144,7 @@ TEST(StartupTest, Door32CallerIsServedOverTheInheritedSocket) {
   // The text goes out once the door waits for the caller's key.
   ASSERT_EQ(write(pair[1], "x", 1), 1);
   h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
-  EXPECT_EQ(h.door->inputResult, "x");
+  EXPECT_EQ(h.door->lineInput().answer(), "x");
   char buffer[4096];
   std::string seen;
   while (seen.find("Hello, Jane") == std::string::npos) {
@@ -208,7 +208,7 @@ TEST(StartupTest, PortZeroOnARemoteCallOpensNoPort) {
     h.door->DoorPrint("Hello, Ada", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
     h.console.Press('x');
     h.door->DoorInput(1, 0, 0, 0, 1, "", 0, 0, 0, 0, 0);
-    EXPECT_EQ(h.door->inputResult, "x");
+    EXPECT_EQ(h.door->lineInput().answer(), "x");
     EXPECT_EQ(h.door->supervisor().carrierDropped(), 0);
     h.clock.Advance(10 * 60);
     EXPECT_EQ(h.RunUntilExit([&] { h.door->DoorExit("Y"); }), 0);

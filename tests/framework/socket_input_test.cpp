@@ -57,7 +57,7 @@ TEST_F(SocketInputTest, TelnetNegotiationAndTerminalKeysAreNotTyped) {
   using namespace std::string_view_literals;
   CallerSends("\xff\xfd\x01\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0\x1b[Ahi\r\n"sv);
   h.door->DoorInput(10, 5, 7, 0, 0, "", 0, 0, 5, 1, 1);
-  EXPECT_EQ(h.door->inputResult, "hi");
+  EXPECT_EQ(h.door->lineInput().answer(), "hi");
   EXPECT_EQ(h.door->supervisor().carrierDropped(), 0);
 }
 

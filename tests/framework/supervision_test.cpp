@@ -195,7 +195,7 @@ TEST_F(SupervisionTest, WithoutExitOnCarrierLossTheDoorGoesOnLocally) {
   EXPECT_EQ(door.supervisor().carrierDropped(), 1);
   EXPECT_TRUE(door.user().localMode);
   EXPECT_TRUE(h.caller.closed());
-  EXPECT_EQ(door.inputResult, "ab");
+  EXPECT_EQ(door.lineInput().answer(), "ab");
 
   const std::string before = sent();
   const double at = Elapsed();
@@ -227,7 +227,7 @@ TEST(HangupSignalTest, HangUpAndTerminateCountAsLossOfCarrier) {
 
 TEST_F(SupervisionTest, TheCarrierCheckOfAnIdleCallerKeepsTheLineOpen) {
   door.DoorInput(1, 130, 7, 0, 1, "", 0, 0, 5, 1, 0);
-  EXPECT_EQ(door.inputResult, "-1");
+  EXPECT_EQ(door.lineInput().answer(), "-1");
   EXPECT_EQ(h.caller.closeCount(), 0);
   EXPECT_EQ(h.links.requests.size(), 1u);  // the fixture's own opening only
   EXPECT_FALSE(door.user().localMode);
