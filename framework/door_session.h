@@ -1,17 +1,20 @@
 #pragma once
-// The door framework: one session object holds everything the framework
-// keeps for a call (the caller record, the configuration, the output and
-// input state, the time accounts) and offers the operations the game uses
-// (the game sees only those, through Door: framework/door.h).
-// The platform pieces come in through DoorPlatform, so a whole session runs
+// The door framework: one session per call, the facade the programs, the
+// tests and the game (through Door: framework/door.h) call. It owns the parts of a call,
+// each keeping its own state: DropFileSession (what the BBS told the door
+// and what goes back), CallSupervisor (the state of the call),
+// TimeAccounts (the caller's minutes), SysopConsole (the sysop's rows of
+// the local screen) and LineInput (the typed answer). It keeps the output
+// state and the caller link itself, and the flows that span parts. The
+// platform pieces come in through DoorPlatform, so a whole session runs
 // inside a test.
 //
 // Implementation is split by job: door_output.cpp (colour codes, DoorPrint
 // and the game's Print, clearing), door_input.cpp (DoorInput, the game's
-// Ask, WaitEnter, FlushInput), supervision.cpp (time accounts, CheckIdle,
-// carrier, StartShutdown: the one way a call ends), show_file.cpp,
-// startup.cpp, door_exit.cpp, node_config.cpp, status_line.cpp,
-// sysop_keys.cpp, chat.cpp, shell.cpp, error_handler.cpp, banner.cpp.
+// Ask, WaitEnter, FlushInput), wait_schedule.cpp, supervision.cpp
+// (CheckIdle, carrier, StartShutdown: the one way a call ends),
+// show_file.cpp, startup.cpp, door_exit.cpp, sysop_keys.cpp, chat.cpp,
+// shell.cpp, screen_copy.cpp, error_handler.cpp, banner.cpp.
 
 #include <array>
 #include <cstdint>
