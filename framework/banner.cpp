@@ -24,7 +24,7 @@ void DoorSession::Banner(std::string_view text, std::string_view fill, int row, 
         const int r = row + y, c = left + x;
         const bool set = (glyph[y] & (0x80 >> x)) != 0;
         if (set && r >= 1 && r <= kScreenRows && c >= 1 && c <= kScreenCols)
-          screen_.PutCell(r, c, dot);
+          output_.screen().PutCell(r, c, dot);
       }
     }
   }

@@ -13,25 +13,24 @@ void DoorSession::RunChat() {
   ScreenCells saved;
   SaveScreen(saved, 0, 1);
   user().localDisplay = true;  // a chat is always shown at the console
-  const int16_t savedRow = cursorRow, savedCol = cursorCol;
+  const int16_t savedRow = output_.cursorRow(), savedCol = output_.cursorCol();
   const std::string savedResult = input_.answer();
 
   ClearScreen(0);
-  DoorPrint("Sysop CHAT active at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow,
-            cursorCol, 1, 0, 0, 0);
+  DoorPrint("Sysop CHAT active at " + clock().Now().HoursMinutes(), 15, 0, 0, 0,
+            output_.cursorRow(), output_.cursorCol(), 1, 0, 0, 0);
   // The minute marks the chat passes, as the wall clock shows them, are
   // counted on the monotonic clock: a clock set back or a daylight-saving
   // change during a chat neither gives nor takes minutes.
   const double intoStartMinute = std::fmod(clock().Now().SecondsOfDay(), 60.0);
   const double startMonotonic = MonotonicNow();
   sysop_.SetChatActive(true);
-  cursorRow = 3;
-  cursorCol = 1;
+  output_.MoveCursorTo(3, 1);
 
   // A call that ends makes DoorInput return at once, without ever seeing
   // the sysop's ESC: the chat ends then as well.
   while (input_.answer() != "\x1b" && !CallEnded()) {
-    screen_.SetCursor(cursorRow, cursorCol);
+    output_.screen().SetCursor(output_.cursorRow(), output_.cursorCol());
     DoorInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
   }
   // The sysop's F8 or a time-out ends the call from inside the chat: what
@@ -44,8 +43,8 @@ void DoorSession::RunChat() {
 
   input_.SetAnswer({});
   NewLine(2);
-  DoorPrint("Sysop CHAT ended at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, cursorRow,
-            cursorCol, 1, 0, 0, 0);
+  DoorPrint("Sysop CHAT ended at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, output_.cursorRow(),
+            output_.cursorCol(), 1, 0, 0, 0);
   const double length = std::floor((intoStartMinute + MonotonicNow() - startMonotonic) / 60);
   accounts_.SetSysopTimeAdjust(
       static_cast<int16_t>(accounts_.sysopTimeAdjust() - static_cast<int>(length)));
@@ -54,9 +53,9 @@ void DoorSession::RunChat() {
   sysop_.SetChatActive(false);
   user().localDisplay = savedDisplay;
   if (!user().localDisplay) {
-    screen_.SetWindow(1, 25);
-    screen_.SetAttribute(Attribute{7, 0, false});
-    screen_.Clear(Attribute{7, 0, false});
+    output_.screen().SetWindow(1, 25);
+    output_.screen().SetAttribute(Attribute{7, 0, false});
+    output_.screen().Clear(Attribute{7, 0, false});
   }
   WaitEnter();
   RestoreScreen(saved);
@@ -65,9 +64,8 @@ void DoorSession::RunChat() {
 }
 
 void DoorSession::ReturnToSavedCursor(int16_t row, int16_t col) {
-  cursorRow = row;
-  cursorCol = col;
-  DoorPrint("", 15, 0, 0, 0, cursorRow, cursorCol, 0, 0, 0, 0);
+  output_.MoveCursorTo(row, col);
+  DoorPrint("", 15, 0, 0, 0, output_.cursorRow(), output_.cursorCol(), 0, 0, 0, 0);
 }
 
 }  // namespace soe

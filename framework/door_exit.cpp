@@ -27,7 +27,8 @@ void DoorSession::DoorExit(std::string_view mode) {
     DoorPrint("Returning you to DOS", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   } else {
     if (mode.size() == 1 && std::toupper(static_cast<unsigned char>(mode[0])) == 'Y') SayFarewell();
-    if (link_ != nullptr) link_->Flush();  // the farewell first, then the BBS's file
+    if (output_.link() != nullptr)
+      output_.link()->Flush();  // the farewell first, then the BBS's file
     WriteDropFileBack();
   }
   dropFile_.LogRecordedError();
@@ -63,9 +64,9 @@ void DoorSession::WriteDropFileBack() {
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   } catch (const UnknownDropFileType&) {
-    screen_.Clear(Attribute{});
+    output_.screen().Clear(Attribute{});
     ErrorBanner();
-    screen_.PutText(20, 20, "Error writing System File!!", Attribute{15, 0, false});
+    output_.screen().PutText(20, 20, "Error writing System File!!", Attribute{15, 0, false});
     PresentLocal();
     clock().Sleep(4);
   }

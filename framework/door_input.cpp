@@ -28,7 +28,7 @@ long long DoorSession::WholeSecondsSince(double monotonic) const {
 void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int autoReturn,
                             std::string_view prompt, int promptFg, int promptBg, int row, int col,
                             int echo) {
-  screen_.SetCursorVisible(true);
+  output_.screen().SetCursorVisible(true);
   input_.SetAnswer({});
   supervisor_.MarkActivity();
   LineInput::Call call;
@@ -40,7 +40,7 @@ void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int a
   call.start = MonotonicNow();
   call.waitLimit = std::llabs(static_cast<long long>(waitLimit));
   DoorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
-  call.startCol = cursorCol;  // typing starts where the prompt left the cursor
+  call.startCol = output_.cursorCol();  // typing starts where the prompt left the cursor
 
   // One pass per key or per thing due: between passes the door sleeps
   // until input comes or the call needs looking at.
@@ -106,8 +106,8 @@ bool DoorSession::SuperviseInputPass(unsigned char& fromCaller) {
 }
 
 unsigned char DoorSession::ReceiveCallerKey() {
-  if (link_ == nullptr) return 0;
-  const unsigned char byte = link_->SerialReceive();
+  if (output_.link() == nullptr) return 0;
+  const unsigned char byte = output_.link()->SerialReceive();
   if (byte == 0 || callerEscapes_.Swallow(byte, MonotonicNow())) return 0;
   // Many terminals send DEL for their Backspace key.
   return byte == kDelete ? kBackspace : byte;
@@ -126,25 +126,26 @@ void DoorSession::EraseTyped(LineInput::Call& call) {
   if (!input_.answer().empty()) {
     if (user().localDisplay) EraseLocalCellBeforeCursor();
     SendToCaller("\b \b");
-    if (--cursorCol < 1) {
-      cursorCol = kLastColumn;
-      cursorRow = static_cast<int16_t>(std::max(1, cursorRow - 1));
+    output_.SetCursorCol(output_.cursorCol() - 1);
+    if (output_.cursorCol() < 1) {
+      output_.SetCursorCol(kLastColumn);
+      output_.SetCursorRow(std::max(1, output_.cursorRow() - 1));
     }
     input_.EraseLast();
-    screen_.SetCursor(cursorRow, cursorCol);
+    output_.screen().SetCursor(output_.cursorRow(), output_.cursorCol());
     return;
   }
   if (!input_.TakeBackWrapped(call)) return;
   const int lineStart = call.wrapLines.empty() ? call.startCol : 1;
-  cursorCol =
-      static_cast<int16_t>(std::min<size_t>(kLastColumn, input_.answer().size() + lineStart));
-  cursorRow = static_cast<int16_t>(std::max(1, cursorRow - 1));
-  DoorPrint("", call.fg, call.bg, 0, 0, cursorRow, cursorCol, 0, 0, 0, 0);
+  output_.SetCursorCol(
+      static_cast<int>(std::min<size_t>(kLastColumn, input_.answer().size() + lineStart)));
+  output_.SetCursorRow(std::max(1, output_.cursorRow() - 1));
+  DoorPrint("", call.fg, call.bg, 0, 0, output_.cursorRow(), output_.cursorCol(), 0, 0, 0, 0);
 }
 
 void DoorSession::EraseLocalCellBeforeCursor() {
-  int row = screen_.CursorRow();
-  int col = screen_.CursorCol() - 1;
+  int row = output_.screen().CursorRow();
+  int col = output_.screen().CursorCol() - 1;
   if (col < 1) {
     if (row > 1) {
       --row;
@@ -153,8 +154,8 @@ void DoorSession::EraseLocalCellBeforeCursor() {
       col = 1;
     }
   }
-  screen_.PutCell(row, col, Cell{' ', screen_.CurrentAttribute()});
-  screen_.SetCursor(row, col);
+  output_.screen().PutCell(row, col, Cell{' ', output_.screen().CurrentAttribute()});
+  output_.screen().SetCursor(row, col);
 }
 
 bool DoorSession::TypeCharacter(LineInput::Call& call, unsigned char ch) {
@@ -166,7 +167,7 @@ bool DoorSession::TypeCharacter(LineInput::Call& call, unsigned char ch) {
   if (call.echo) DoorPrint(typed, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
   input_.Type(static_cast<char>(ch));
   // Only echoed text wraps: silent input must never be shown.
-  if (call.echo && cursorCol >= kLastColumn && !WrapLastWord(call)) return true;
+  if (call.echo && output_.cursorCol() >= kLastColumn && !WrapLastWord(call)) return true;
   return call.autoReturn && input_.Full(call);
 }
 
@@ -175,9 +176,9 @@ bool DoorSession::WrapLastWord(LineInput::Call& call) {
   if (input_.answer().find(' ') == std::string::npos) return true;
   if (!LineInput::CanWrap(call)) return false;
   const std::string rest = input_.WrapLastWord(call).value_or("");
-  cursorCol = static_cast<int16_t>(cursorCol - static_cast<int>(rest.size()));
-  DoorPrint(std::string(rest.size(), ' '), call.fg, call.bg, 0, 0, cursorRow, cursorCol, 1, 0, 0,
-            0);
+  output_.SetCursorCol(output_.cursorCol() - static_cast<int>(rest.size()));
+  DoorPrint(std::string(rest.size(), ' '), call.fg, call.bg, 0, 0, output_.cursorRow(),
+            output_.cursorCol(), 1, 0, 0, 0);
   DoorPrint(rest, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
   return true;
 }
@@ -188,21 +189,20 @@ void DoorSession::FinishInput(LineInput::Call& call) {
 }
 
 void DoorSession::WaitEnter() {
-  if (cursorRow == 23) NewLine(1);
-  const int16_t savedRow = cursorRow, savedCol = cursorCol;
+  if (output_.cursorRow() == 23) NewLine(1);
+  const int16_t savedRow = output_.cursorRow(), savedCol = output_.cursorCol();
   if (user().ansiOn) {
     ClearToEol(23, 1, 0);
     DoorPrint(" Press <%}ENTER}> to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
   } else {
-    if (cursorRow < 23) NewLine(1);
+    if (output_.cursorRow() < 23) NewLine(1);
     DoorPrint(std::string(27, ' ') + " Press <ENTER> to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   }
   input_.SkipNextLineEnd();
   DoorInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
   if (user().ansiOn) {
     ClearToEol(23, 1, 0);
-    cursorRow = savedRow;
-    cursorCol = savedCol;
+    output_.MoveCursorTo(savedRow, savedCol);
   }
 }
 
@@ -214,8 +214,8 @@ std::optional<std::string> DoorSession::Ask(const Prompt& prompt) {
 }
 
 void DoorSession::FlushInput(int which) {
-  if (which != 2 && link_ != nullptr) {
-    link_->SerialPurgeInput();
+  if (which != 2 && output_.link() != nullptr) {
+    output_.link()->SerialPurgeInput();
     callerEscapes_.Reset();
   }
   if (which != 1) platform_.console.FlushKeys();

@@ -2,13 +2,15 @@
 // before every piece of text, and the same bytes mirrored on the local
 // screen.
 
+#include "framework/door_output.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "framework/door_session.h"
+#include "framework/door.h"
 #include "platform/ascii.h"
 
 namespace soe {
@@ -188,19 +190,19 @@ int ClearBackground(int bg) {
 
 }  // namespace
 
-DoorSession::ColorParts DoorSession::AnsiColor(int fg, int bg) const {
-  if (!user().colorOn) return {"\x1b[1;37;", "40m"};
+DoorOutput::ColorParts DoorOutput::AnsiColor(int fg, int bg) const {
+  if (!user_.colorOn) return {"\x1b[1;37;", "40m"};
   return {"\x1b" + std::string(ForegroundPart(fg)), std::string(BackgroundPart(bg))};
 }
 
-std::string DoorSession::ColourSequence(int fg, int bg, bool blink) const {
+std::string DoorOutput::ColourSequence(int fg, int bg, bool blink) const {
   const ColorParts parts = AnsiColor(fg, bg);
   std::string sequence = parts.fgPart + parts.bgPart;
   return blink ? BlinkingSequence(std::move(sequence), fg) : sequence;
 }
 
-std::string DoorSession::ColouredText(std::string_view text, int fg, int bg, bool blink,
-                                      bool interpretCodes, std::string& plain) const {
+std::string DoorOutput::ColouredText(std::string_view text, int fg, int bg, bool blink,
+                                     bool interpretCodes, std::string& plain) const {
   MarkedText coloured;
   coloured.AppendSequence(ColourSequence(fg, bg, blink));
   coloured.AppendText(text);
@@ -223,10 +225,10 @@ std::string Door::ShownText(std::string_view text) {
       .Plain();
 }
 
-void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row,
-                            int col, int newline, int centre, int caseMode, int codes) {
-  if (row != 0) cursorRow = static_cast<int16_t>(std::clamp(row, -32768, 32767));
-  if (col != 0) cursorCol = static_cast<int16_t>(std::clamp(col, -32768, 32767));
+void DoorOutput::DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row,
+                           int col, int newline, int centre, int caseMode, int codes) {
+  if (row != 0) cursorRow_ = static_cast<int16_t>(std::clamp(row, -32768, 32767));
+  if (col != 0) cursorCol_ = static_cast<int16_t>(std::clamp(col, -32768, 32767));
   std::string cased;
   if (caseMode == 1 || caseMode == -1) {
     cased.assign(text);
@@ -236,29 +238,29 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
 
   // Text without a code character shows as it is, behind one colour
   // sequence: only text with codes is taken apart.
-  const bool interpret = codes != 0 && !suppressCodes && HasCodeCharacter(text);
+  const bool interpret = codes != 0 && !suppressCodes_ && HasCodeCharacter(text);
   std::string plainWithCodes;
   const std::string coloured =
       interpret ? ColouredText(text, fg, bg, blink != 0, true, plainWithCodes) : std::string();
   const std::string_view plain = interpret ? std::string_view(plainWithCodes) : text;
 
-  cursorRow = static_cast<int16_t>(std::clamp<int>(cursorRow, 1, kTextRows));
-  cursorCol = static_cast<int16_t>(std::clamp<int>(cursorCol, 1, kScreenCols));
+  cursorRow_ = static_cast<int16_t>(std::clamp<int>(cursorRow_, 1, kTextRows));
+  cursorCol_ = static_cast<int16_t>(std::clamp<int>(cursorCol_, 1, kScreenCols));
   if (centre == 1 && plain.size() <= kScreenCols) {
     const int pad = kScreenCols - static_cast<int>(plain.size());
-    cursorCol = static_cast<int16_t>(pad > 1 ? pad / 2 : 1);
+    cursorCol_ = static_cast<int16_t>(pad > 1 ? pad / 2 : 1);
   }
 
   std::string out;
-  if (user().ansiOn) {
+  if (user_.ansiOn) {
     constexpr size_t kPlaceAndColours = 32;
     out.reserve(kPlaceAndColours + (interpret ? coloured.size() : plain.size()));
     out += "\x1b[";
-    out += std::to_string(cursorRow);
+    out += std::to_string(cursorRow_);
     out += ';';
-    out += std::to_string(cursorCol);
+    out += std::to_string(cursorCol_);
     out += 'f';
-    if (!user().colorOn) {
+    if (!user_.colorOn) {
       out += plain;
     } else if (interpret) {
       out += coloured;
@@ -271,69 +273,67 @@ void DoorSession::DoorPrint(std::string_view text, int fg, int bg, int blink, in
     out = plain;
   }
 
-  if (user().localDisplay) {
-    screen_.SetCursor(cursorRow, cursorCol);
+  if (user_.localDisplay) {
+    screen_.SetCursor(cursorRow_, cursorCol_);
     WriteLocal(out);
   }
   if (beep != 0) out.push_back('\a');
   SendToCaller(out);
 
-  cursorCol = static_cast<int16_t>(std::min<size_t>(kScreenCols, cursorCol + plain.size()));
+  cursorCol_ = static_cast<int16_t>(std::min<size_t>(kScreenCols, cursorCol_ + plain.size()));
   if (newline != 0) NewLine(1);
   // Plain text is shown locally in bright white. ANSI output leaves the
   // local pen as the same bytes leave the caller's, so that a sequence
   // that keeps the intensity shows locally as the caller sees it.
-  if (!user().ansiOn) screen_.SetAttribute(kLocalText);
-  suppressCodes = false;
+  if (!user_.ansiOn) screen_.SetAttribute(kLocalText);
+  suppressCodes_ = false;
 }
 
-void DoorSession::Print(std::string_view text, At at, Pen pen, Style style) {
+void DoorOutput::Print(std::string_view text, At at, Pen pen, Style style) {
   DoorPrint(text, pen.fg, pen.bg, pen.blink ? 1 : 0, 0, at.row, at.col, style.lineEnd ? 1 : 0,
             at.centred ? 1 : 0, 0, style.colourCodes ? 1 : 0);
 }
 
-void DoorSession::Blank(At at, int width) { ClearLinePart(at.row, at.col, width, 0); }
-
-void DoorSession::NewLine(int count) {
+void DoorOutput::NewLine(int count) {
   if (count < 1) return;
   std::string toCaller;
   for (int i = 0; i < count; ++i) {
     toCaller += kLineEnd;
     WriteLocal(kLineEnd);
-    if (++cursorRow > kTextRows) {
+    if (++cursorRow_ > kTextRows) {
       // The row stays on the last text line; the caller gets a second line
       // end, as callers of this door always have.
-      cursorRow = kTextRows;
+      cursorRow_ = kTextRows;
       toCaller += kLineEnd;
     }
   }
   SendToCaller(toCaller);
-  cursorCol = 1;
+  cursorCol_ = 1;
 }
 
-void DoorSession::ClearScreen(int bg) {
-  cursorRow = cursorCol = 1;
+bool DoorOutput::ClearScreen(int bg) {
+  cursorRow_ = cursorCol_ = 1;
   bg = ClearBackground(bg);
   const ColorParts parts = AnsiColor(15, bg);
   const std::string sequence = parts.fgPart + parts.bgPart + "\x1b[2J";
-  SendToCaller(user().ansiOn ? sequence : std::string("\f"));
-  if (!user().localDisplay) return;
+  SendToCaller(user_.ansiOn ? sequence : std::string("\f"));
+  if (!user_.localDisplay) return false;
   screen_.SetCursor(1, 1);
-  if (user().ansiOn) {
+  if (user_.ansiOn) {
     WriteLocal(sequence + std::string(kLineEnd));
   } else {
     screen_.Clear(Attribute{15, static_cast<uint8_t>(bg >= 1 && bg <= 7 ? bg : 0), false});
   }
-  StatusLine();
+  return true;
 }
 
-void DoorSession::ClearToEol(int row, int col, int bg) {
+void DoorOutput::ClearToEol(int row, int col, int bg) {
   if (row < 1 || row > kTextRows || col < 1 || col > kScreenCols) return;
   const ColorParts parts = AnsiColor(15, bg);
   EraseAt(row, col, parts.fgPart + parts.bgPart + "\x1b[0K");
 }
 
-void DoorSession::ClearLinePart(int row, int col, int width, int bg) {
+void DoorOutput::ClearLinePart(int row, int col, int width, int bg) {
   if (row < 1 || row > kTextRows || col < 1 || col > kScreenCols || width < 0 ||
       col + width > kScreenCols)
     return;
@@ -341,21 +341,21 @@ void DoorSession::ClearLinePart(int row, int col, int width, int bg) {
   EraseAt(row, col, parts.fgPart + parts.bgPart + std::string(static_cast<size_t>(width), ' '));
 }
 
-void DoorSession::EraseAt(int row, int col, const std::string& sequence) {
+void DoorOutput::EraseAt(int row, int col, const std::string& sequence) {
   // The local erase is not followed by a line end: on row 23 that would
   // scroll the local text window away from what the caller sees.
-  if (user().localDisplay) {
+  if (user_.localDisplay) {
     screen_.SetCursor(row, col);
     WriteLocal(sequence);
   }
-  if (!user().localMode) {
+  if (!user_.localMode) {
     DoorPrint("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
     SendToCaller(sequence);
   }
-  cursorRow = static_cast<int16_t>(row);
-  cursorCol = static_cast<int16_t>(col);
-  DoorPrint("", 0, 0, 0, 0, cursorRow, cursorCol, 0, 0, 0, 0);
-  screen_.SetCursor(cursorRow, cursorCol);
+  cursorRow_ = static_cast<int16_t>(row);
+  cursorCol_ = static_cast<int16_t>(col);
+  DoorPrint("", 0, 0, 0, 0, cursorRow_, cursorCol_, 0, 0, 0, 0);
+  screen_.SetCursor(cursorRow_, cursorCol_);
 }
 
 void Door::ProperCase(std::string& name) {
@@ -379,25 +379,37 @@ void Door::ProperCase(std::string& name) {
   for (size_t i = name.size(); i-- > 0 && name[i] != ' ';) name[i] = AsciiUpper(name[i]);
 }
 
-void DoorSession::SendToCaller(std::string_view bytes) {
-  if (user().localMode || link_ == nullptr || bytes.empty()) return;
+void DoorOutput::SendToCaller(std::string_view bytes) {
+  if (user_.localMode || link_ == nullptr || bytes.empty()) return;
   ApplySendStallLimit();
   callerScreen_.Write(bytes);
   link_->Queue(bytes);
 }
 
-void DoorSession::LocalLineEnd() {
+void DoorOutput::LocalLineEnd() {
   WriteLocal(kLineEnd);
-  PresentLocal();
+  Present();
 }
 
-void DoorSession::WriteLocal(std::string_view bytes) {
-  if (user().localDisplay) screen_.Write(bytes);
+void DoorOutput::WriteLocal(std::string_view bytes) {
+  if (user_.localDisplay) screen_.Write(bytes);
 }
 
-void DoorSession::PresentLocal() {
+void DoorOutput::Present() {
   if (link_ != nullptr) link_->Flush();
-  if (platform_.console.Attached()) platform_.console.Present(screen_);
+  if (console_.Attached()) console_.Present(screen_);
+}
+
+void DoorOutput::ApplySendStallLimit() {
+  // A caller whose terminal stops reading is gone after as long as one who
+  // stops typing.
+  if (link_ != nullptr) link_->SetSendStallLimit(supervisor_.EffectiveKeyboardTimeout());
+}
+
+void DoorOutput::CloseLink() {
+  if (link_ == nullptr) return;
+  link_->SerialClose();
+  link_.reset();
 }
 
 }  // namespace soe

@@ -31,6 +31,7 @@
 #include "framework/call_supervisor.h"
 #include "framework/caller_escape_filter.h"
 #include "framework/door.h"
+#include "framework/door_output.h"
 #include "framework/drop_file_session.h"
 #include "framework/line_input.h"
 #include "framework/sysop_console.h"
@@ -93,26 +94,35 @@ class DoorSession : public Door {
   void SetShareRetry(int retries, int delay) override { dropFile_.SetShareRetry(retries, delay); }
 
   // --- output ----------------------------------------------------------
-  struct ColorParts {
-    std::string fgPart;  // ESC + "[a;3x;"
-    std::string bgPart;  // "4ym"
-  };
-  ColorParts AnsiColor(int fg, int bg) const;
+  // The cursor, the screens and the caller's link.
+  DoorOutput& output() { return output_; }
+  const DoorOutput& output() const { return output_; }
+  using ColorParts = DoorOutput::ColorParts;
+  ColorParts AnsiColor(int fg, int bg) const { return output_.AnsiColor(fg, bg); }
   void DoorPrint(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
-                 int newline, int centre, int caseMode, int codes);
+                 int newline, int centre, int caseMode, int codes) {
+    output_.DoorPrint(text, fg, bg, blink, beep, row, col, newline, centre, caseMode, codes);
+  }
   // DoorPrint as the game asks for it: the place, the colours and the
   // style as values.
-  void Print(std::string_view text, At at, Pen pen, Style style = {}) override;
+  void Print(std::string_view text, At at, Pen pen, Style style = {}) override {
+    output_.Print(text, at, pen, style);
+  }
   // Blanks `width` cells from `at` in black, or the rest of its line;
   // both cursors end there.
-  void Blank(At at, int width) override;
-  void BlankToLineEnd(At at) override { ClearToEol(at.row, at.col, 0); }
-  void NewLine(int count);
+  void Blank(At at, int width) override { output_.Blank(at, width); }
+  void BlankToLineEnd(At at) override { output_.ClearToEol(at.row, at.col, 0); }
+  void NewLine(int count) { output_.NewLine(count); }
   void ClearScreen() override { ClearScreen(0); }
-  void ClearScreen(int bg);
-  void ClearToEol(int row, int col, int bg);
-  void ClearLinePart(int row, int col, int width, int bg);
-  void LocalLineEnd() override;
+  // Both screens cleared; the status line drawn again below the local one.
+  void ClearScreen(int bg) {
+    if (output_.ClearScreen(bg)) StatusLine();
+  }
+  void ClearToEol(int row, int col, int bg) { output_.ClearToEol(row, col, bg); }
+  void ClearLinePart(int row, int col, int width, int bg) {
+    output_.ClearLinePart(row, col, width, bg);
+  }
+  void LocalLineEnd() override { output_.LocalLineEnd(); }
 
   // --- input -----------------------------------------------------------
   void DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int autoReturn,
@@ -188,11 +198,6 @@ class DoorSession : public Door {
   // before that.
   int16_t portStatus() const { return portStatus_; }
 
-  // --- the session's state (names as the game and framework use them) ----
-  int16_t cursorRow = 1;
-  int16_t cursorCol = 1;
-  bool suppressCodes = false;
-
   // --- access for the game and for tests -----------------------------------
   Clock& clock() override { return platform_.clock; }
   RandomSource& random() override { return platform_.random; }
@@ -203,21 +208,21 @@ class DoorSession : public Door {
   const Environment& environment() const { return platform_.environment; }
   const std::filesystem::path& workDir() const { return platform_.workDir; }
   std::filesystem::path PathFor(std::string_view name) const { return dropFile_.PathFor(name); }
-  LocalScreen& screen() { return screen_; }
-  const LocalScreen& screen() const { return screen_; }
-  CallerLink* link() { return link_.get(); }
+  LocalScreen& screen() { return output_.screen(); }
+  const LocalScreen& screen() const { return output_.screen(); }
+  CallerLink* link() { return output_.link(); }
   ConsoleTerminal& console() { return platform_.console; }
   // Tests hand the session a caller link without running the start-up.
-  void AttachLinkForTest(std::unique_ptr<CallerLink> link) { link_ = std::move(link); }
+  void AttachLinkForTest(std::unique_ptr<CallerLink> link) { output_.AttachLink(std::move(link)); }
 
  private:
   // Helpers shared between the implementation files.
-  void SendToCaller(std::string_view bytes);
-  void WriteLocal(std::string_view bytes);
+  void SendToCaller(std::string_view bytes) { output_.SendToCaller(bytes); }
+  void WriteLocal(std::string_view bytes) { output_.WriteLocal(bytes); }
   // Everything the door waits, pauses or hands over after goes through
   // here: the caller's queued output leaves (in one write) and the local
   // screen is drawn.
-  void PresentLocal();
+  void PresentLocal() { output_.Present(); }
   void OpenCallerLink();
   void CloseCallerLink();
   bool PollCarrier();
@@ -246,13 +251,6 @@ class DoorSession : public Door {
   void ToggleSysopFlag(std::string_view letter);
   // Chat and shell (chat.cpp, shell.cpp).
   void ReturnToSavedCursor(int16_t row, int16_t col);
-  // Output (door_output.cpp).
-  std::string ColourSequence(int fg, int bg, bool blink) const;
-  // The coloured form of `text` (colour codes turned into sequences when
-  // `interpretCodes`); `plain` receives what it shows.
-  std::string ColouredText(std::string_view text, int fg, int bg, bool blink, bool interpretCodes,
-                           std::string& plain) const;
-  void EraseAt(int row, int col, const std::string& sequence);
   // Input (door_input.cpp).
   // One pass of the input loop; true when the call is over.
   bool InputPass(LineInput::Call& call);
@@ -269,25 +267,19 @@ class DoorSession : public Door {
   // lines is full: the input then ends.
   bool WrapLastWord(LineInput::Call& call);
   void FinishInput(LineInput::Call& call);
-  // Supervision (supervision.cpp).
   long long WholeSecondsSince(double monotonic) const;
-  // The link's send stall limit follows keyboardTimeout.
-  void ApplySendStallLimit();
+  // Supervision (supervision.cpp).
   void RecheckCarrier(long long idle);
   void EndProgram(std::string_view mode) override { DoorExit(mode); }
 
   DoorPlatform platform_;
   DropFileSession dropFile_{platform_.clock, platform_.environment, platform_.workDir};
   int16_t portStatus_ = 0;
-  LocalScreen screen_;
-  // What the caller has been sent: the screen copy of a chat or shell is
-  // taken from it while the local display is off and shows nothing.
-  LocalScreen callerScreen_;
-  std::unique_ptr<CallerLink> link_;
   CallerEscapeFilter callerEscapes_;
   CallSupervisor supervisor_{platform_.clock};
   TimeAccounts accounts_{platform_.clock, dropFile_.user()};
-  SysopConsole sysop_{screen_, dropFile_, accounts_, platform_.clock};
+  DoorOutput output_{dropFile_.user(), supervisor_, platform_.console};
+  SysopConsole sysop_{output_.screen(), dropFile_, accounts_, platform_.clock};
   LineInput input_;
 };
 

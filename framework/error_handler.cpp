@@ -74,19 +74,19 @@ void DoorSession::ErrorText(int number, int location) {
     user().localDisplay = true;
   }
   const std::string text = ErrorMessage(number);
-  screen_.SetWindow(1, 25);
-  screen_.Clear(Attribute{});
-  screen_.Write("\r\n");
+  output_.screen().SetWindow(1, 25);
+  output_.screen().Clear(Attribute{});
+  output_.screen().Write("\r\n");
   ErrorBanner();
-  screen_.PutText(20, 20, text, Attribute{12, 0, true});
-  screen_.PutText(20, 20 + static_cast<int>(text.size()), "  Aborting.......",
-                  Attribute{15, 0, false});
+  output_.screen().PutText(20, 20, text, Attribute{12, 0, true});
+  output_.screen().PutText(20, 20 + static_cast<int>(text.size()), "  Aborting.......",
+                           Attribute{15, 0, false});
   PresentLocal();
   clock().Sleep(2);
   dropFile_.AppendErrorLog(" in Line", number, location);
   // Before the caller's line is open (a start-up failure) the sysop may
   // have no console to see the screen on.
-  if (link_ == nullptr && !dropFile_.localRun())
+  if (output_.link() == nullptr && !dropFile_.localRun())
     Diagnostics() << "soe: " << text << " (error " << number << " at " << location << ")\n";
   throw ProgramExit{kErrorExitStatus};
 }

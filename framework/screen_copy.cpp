@@ -14,8 +14,8 @@ void DoorSession::SaveScreen(ScreenCells& buffer, int page, int plainCopy) const
   (void)plainCopy;
   // With the local display off the local screen is blank; the caller's
   // screen is what must come back.
-  const bool callerCopy = !user().localDisplay && !user().localMode && link_ != nullptr;
-  buffer = callerCopy ? callerScreen_.Cells() : screen_.Cells();
+  const bool callerCopy = !user().localDisplay && !user().localMode && output_.link() != nullptr;
+  buffer = callerCopy ? output_.callerScreen().Cells() : output_.screen().Cells();
 }
 
 void DoorSession::RestoreScreen(const ScreenCells& buffer) {

@@ -10,18 +10,18 @@ void DoorSession::RunShell() {
   if (!console().Attached()) return;
   ScreenCells saved;
   SaveScreen(saved, 0, 1);
-  const int16_t savedRow = cursorRow, savedCol = cursorCol;
+  const int16_t savedRow = output_.cursorRow(), savedCol = output_.cursorCol();
   const std::string savedResult = input_.answer();
 
   NewLine(1);
   DoorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   NewLine(1);
 
-  screen_.SetWindow(1, 25);
-  screen_.Clear(Attribute{});
+  output_.screen().SetWindow(1, 25);
+  output_.screen().Clear(Attribute{});
   PresentLocal();
   console().RunShell();
-  screen_.Clear(Attribute{});
+  output_.screen().Clear(Attribute{});
 
   // The time in the shell is the sysop's, not the caller's idleness.
   supervisor_.MarkActivity();

@@ -61,7 +61,7 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
     return;
   }
   // A picture may cover the status line rows as well.
-  screen_.SetWindow(1, 25);
+  output_.screen().SetWindow(1, 25);
   try {
     const int64_t size = file->Size();
     std::vector<uint8_t> chunk;
@@ -92,7 +92,7 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   }
-  screen_.SetWindow(1, 23);
+  output_.screen().SetWindow(1, 23);
 }
 
 int16_t DoorSession::FileOpenable(std::string_view name) const {

@@ -41,7 +41,7 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   HangupSignals::Install();
   accounts_.Start();
   supervisor_.Start();
-  cursorRow = cursorCol = 1;
+  output_.MoveCursorTo(1, 1);
 
   const CommandLine line = ParseCommandLine(args, environment());
   dropFile_.TakeCommandLine(line);
@@ -56,8 +56,8 @@ void DoorSession::DoorStartup(const std::vector<std::string>& args) {
   // firstName and localMode come set: by the drop-file reader's
   // normalisation, or for a local run by FillLocalUser.
   StatusLine();
-  cursorRow = static_cast<int16_t>(std::clamp(screen_.CursorRow(), 1, 23));
-  cursorCol = static_cast<int16_t>(std::clamp(screen_.CursorCol(), 1, 80));
+  output_.MoveCursorTo(std::clamp(output_.screen().CursorRow(), 1, 23),
+                       std::clamp(output_.screen().CursorCol(), 1, 80));
 
   if (!user().localMode && !NamesNoPort(dropFile_.CallerLinkRequest(platform_.links)))
     OpenCallerLink();
@@ -83,17 +83,17 @@ void DoorSession::ReadConfigurationAndDropFile(const std::string& configPath) {
 }
 
 void DoorSession::ShowDropFileReadError(const std::string& message) {
-  screen_.Clear(Attribute{});
-  screen_.PutText(19, 20, message, Attribute{12, 0, false});
+  output_.screen().Clear(Attribute{});
+  output_.screen().PutText(19, 20, message, Attribute{12, 0, false});
   PresentLocal();
   clock().Sleep(4);
 }
 
 void DoorSession::EndWithoutConfigurationFile() {
   static constexpr std::string_view kMessage = "No Configuration file has been specified!";
-  screen_.Clear(Attribute{});
+  output_.screen().Clear(Attribute{});
   ErrorBanner();
-  screen_.PutText(20, 20, kMessage, Attribute{15, 0, false});
+  output_.screen().PutText(20, 20, kMessage, Attribute{15, 0, false});
   PresentLocal();
   Diagnostics() << kMessage << '\n';
   clock().Sleep(3);
@@ -105,8 +105,8 @@ void DoorSession::EndWithConfigurationError() {
       "Configuration error!  You must specify the path to one of the following:\r\n"
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n";
-  screen_.Write("\r\n\r\n");
-  screen_.Write(kLines);
+  output_.screen().Write("\r\n\r\n");
+  output_.screen().Write(kLines);
   PresentLocal();
   std::string plain(kLines);
   std::erase(plain, '\r');
@@ -120,9 +120,9 @@ void DoorSession::EndWithoutCallerName() {
   // game would file their play under nobody.
   static constexpr std::string_view kMessage =
       "The drop file names no caller; the door cannot start.";
-  screen_.Write("\r\n\r\n");
-  screen_.Write(kMessage);
-  screen_.Write("\r\n");
+  output_.screen().Write("\r\n\r\n");
+  output_.screen().Write(kMessage);
+  output_.screen().Write("\r\n");
   PresentLocal();
   Diagnostics() << kMessage << " (" << config().dropFileOpenPath << ")\n";
   clock().Sleep(3);
@@ -163,14 +163,16 @@ void DoorSession::OpenCallerLink() {
   if (request.kind == LinkRequest::Kind::kDescriptor)
     ReleaseConsoleFromCallerLine(request.descriptor, told);
   try {
-    link_ = LinkForCharset(platform_.links.SerialOpen(request), CallerCharsetFrom(environment()));
+    output_.AttachLink(
+        LinkForCharset(platform_.links.SerialOpen(request), CallerCharsetFrom(environment())));
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   }
   // A serial device is known by what it is only once it is open (its path
   // may be a link, or /dev/tty): the console never shares it either.
-  if (link_ != nullptr) ReleaseConsoleFromCallerLine(link_->PollDescriptor(), told);
-  if (link_ == nullptr) {
+  if (output_.link() != nullptr)
+    ReleaseConsoleFromCallerLine(output_.link()->PollDescriptor(), told);
+  if (output_.link() == nullptr) {
     portStatus_ = 0;
     ClearScreen(0);
     DoorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
@@ -179,25 +181,21 @@ void DoorSession::OpenCallerLink() {
     DoorExit("Y");
   }
   portStatus_ = kDriverAnswered;
-  ApplySendStallLimit();
+  output_.ApplySendStallLimit();
 }
 
-void DoorSession::CloseCallerLink() {
-  if (link_ == nullptr) return;
-  link_->SerialClose();
-  link_.reset();
-}
+void DoorSession::CloseCallerLink() { output_.CloseLink(); }
 
 void DoorSession::DetectGraphics() {
   if (user().localMode) {
     user().ansiOn = true;
     return;
   }
-  for (int attempt = 0; attempt < 2 && link_ != nullptr; ++attempt) {
-    link_->SerialPurgeInput();
+  for (int attempt = 0; attempt < 2 && output_.link() != nullptr; ++attempt) {
+    output_.link()->SerialPurgeInput();
     SendToCaller("\x1b[6n");
     if (AnswerHoldsBracket(2.0)) {
-      link_->SerialPurgeInput();
+      output_.link()->SerialPurgeInput();
       user().ansiOn = true;
       return;
     }
@@ -208,12 +206,12 @@ bool DoorSession::AnswerHoldsBracket(double seconds) {
   // Waits out the whole answer time unless the bracket comes: a terminal
   // may send its answer in pieces.
   const double deadline = MonotonicNow() + seconds;
-  InputSource* sources[] = {link_.get()};
+  InputSource* sources[] = {output_.link()};
   for (;;) {
-    while (link_->SerialCharWaiting())
-      if (link_->SerialReceive() == '[') return true;
+    while (output_.link()->SerialCharWaiting())
+      if (output_.link()->SerialReceive() == '[') return true;
     const double left = deadline - MonotonicNow();
-    if (left <= 0 || link_->SerialCarrierLost()) return false;
+    if (left <= 0 || output_.link()->SerialCarrierLost()) return false;
     clock().WaitForInput(sources, left);
   }
 }

@@ -34,12 +34,6 @@ void DoorSession::Delay(int n) {
   platform_.clock.Sleep(DelaySeconds(n));
 }
 
-void DoorSession::ApplySendStallLimit() {
-  // A caller whose terminal stops reading is gone after as long as one who
-  // stops typing.
-  if (link_ != nullptr) link_->SetSendStallLimit(supervisor_.EffectiveKeyboardTimeout());
-}
-
 void DoorSession::CheckIdle() {
   // A call that is over is not timed out a second time.
   if (CallEnded()) return;
@@ -57,7 +51,7 @@ void DoorSession::CheckIdle() {
     StartShutdown(CallEnd::kTimeExpired);
     return;
   }
-  screen_.SetCursor(cursorRow, cursorCol);
+  output_.screen().SetCursor(output_.cursorRow(), output_.cursorCol());
   RecheckCarrier(idle);
 }
 
@@ -66,7 +60,7 @@ void DoorSession::RecheckCarrier(long long idle) {
   // input or a socket and could lower DTR on a modem: the line stays open
   // and only its carrier is looked at again.
   const bool remote = user().connectSpeed != "LOCAL" || !user().localMode;
-  if (!InCarrierCheckWindow(idle) || !remote || link_ == nullptr) return;
+  if (!InCarrierCheckWindow(idle) || !remote || output_.link() == nullptr) return;
   if (PollCarrier()) {
     CarrierLost();
   } else {
@@ -87,9 +81,9 @@ void DoorSession::CarrierLost() {
     if (user().localDisplay) {
       ClearScreen(0);
       static constexpr std::string_view kLost = "Carrier lost ...";
-      screen_.PutText(10, 20, kLost, Attribute{12, 0, false});
-      screen_.PutText(10, 20 + static_cast<int>(kLost.size()), " Loading " + config().bbsName,
-                      Attribute{11, 0, false});
+      output_.screen().PutText(10, 20, kLost, Attribute{12, 0, false});
+      output_.screen().PutText(10, 20 + static_cast<int>(kLost.size()),
+                               " Loading " + config().bbsName, Attribute{11, 0, false});
     }
     DoorExit("N");
   }
@@ -106,7 +100,8 @@ void DoorSession::StartShutdown(CallEnd cause) {
 
 bool DoorSession::PollCarrier() {
   // SIGHUP and SIGTERM are the hang-up of a line the door cannot see.
-  return (link_ != nullptr && link_->SerialCarrierLost()) || HangupSignals::Received();
+  return (output_.link() != nullptr && output_.link()->SerialCarrierLost()) ||
+         HangupSignals::Received();
 }
 
 }  // namespace soe

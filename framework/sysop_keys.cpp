@@ -24,12 +24,12 @@ T SaturatingAdd(T value, long long step) {
 
 void DoorSession::StatusLine() {
   UpdateTimeAccounts();
-  sysop_.ShowStatusLine(cursorRow, cursorCol);
+  sysop_.ShowStatusLine(output_.cursorRow(), output_.cursorCol());
 }
 
 void DoorSession::HelpLine() {
   if (!sysop_.helpLineShown()) {
-    sysop_.ShowHelpLine(cursorRow, cursorCol);
+    sysop_.ShowHelpLine(output_.cursorRow(), output_.cursorCol());
     return;
   }
   sysop_.ForgetHelpLine();

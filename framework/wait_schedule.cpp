@@ -43,8 +43,8 @@ double DoorSession::SecondsUntilDue(double callDue) {
   due = std::min(due, TimeRunsOutAt());
   if (platform_.console.Attached())
     due = std::min(due, now + SecondsToNextStatusMark(platform_.clock.Now()));
-  if (!user().localMode && link_ != nullptr)
-    due = std::min(due, now + link_->CarrierCheckSeconds());
+  if (!user().localMode && output_.link() != nullptr)
+    due = std::min(due, now + output_.link()->CarrierCheckSeconds());
   return std::max(0.0, due - now) + kWakeMargin;
 }
 
@@ -52,7 +52,7 @@ void DoorSession::WaitForInputOrDue(double callDue) {
   const double seconds = SecondsUntilDue(callDue);
   std::array<InputSource*, 2> sources{};
   size_t count = 0;
-  if (!user().localMode && link_ != nullptr) sources[count++] = link_.get();
+  if (!user().localMode && output_.link() != nullptr) sources[count++] = output_.link();
   sources[count++] = &platform_.console;
   platform_.clock.WaitForInput(std::span<InputSource* const>(sources.data(), count), seconds);
 }

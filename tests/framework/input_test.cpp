@@ -24,7 +24,7 @@ TEST_F(InputTest, HotKeyEndsWithTheFirstKeyAndALineEnd) {
   HotKey(door);
   EXPECT_EQ(door.lineInput().answer(), "x");
   EXPECT_TRUE(sent().ends_with("\r\n"));
-  EXPECT_EQ(door.cursorRow, 6);
+  EXPECT_EQ(door.output().cursorRow(), 6);
 }
 
 TEST_F(InputTest, SkipInputNewlineIsUsedOnce) {
@@ -268,16 +268,16 @@ TEST_F(InputTest, TheStatusLineIsRedrawnAtThirtySecondMarks) {
 
 TEST_F(InputTest, WaitEnterOnRow23ShowsThePromptCentredThenBlanksIt) {
   door.DoorPrint(std::string(80, 'x'), 7, 0, 0, 0, 22, 1, 0, 0, 0, 0);
-  door.cursorRow = 23;
-  door.cursorCol = 5;
+  door.output().SetCursorRow(23);
+  door.output().SetCursorCol(5);
   h.caller.Type("xyz\r");
   door.WaitEnter();
   EXPECT_NE(sent().find("\x1b[23;26f\x1b[1;31;40m Press <\x1b[0m\x1b[1;37;40m\x1b[5;37;40mENTER"),
             std::string::npos);
   EXPECT_EQ(callerScreen().RowText(23), std::string(80, ' '));
   EXPECT_EQ(localScreen().RowText(23), std::string(80, ' '));
-  EXPECT_EQ(door.cursorRow, 23);
-  EXPECT_EQ(door.cursorCol, 1);
+  EXPECT_EQ(door.output().cursorRow(), 23);
+  EXPECT_EQ(door.output().cursorCol(), 1);
   EXPECT_EQ(door.lineInput().skipsLineEnd(), 0);
 }
 
@@ -285,15 +285,15 @@ TEST_F(InputTest, WaitEnterPutsTheCursorBackWhereItWas) {
   door.DoorPrint("keep", 7, 0, 0, 0, 10, 3, 0, 0, 0, 0);
   h.caller.Type("\r");
   door.WaitEnter();
-  EXPECT_EQ(door.cursorRow, 10);
-  EXPECT_EQ(door.cursorCol, 7);
+  EXPECT_EQ(door.output().cursorRow(), 10);
+  EXPECT_EQ(door.output().cursorCol(), 7);
   EXPECT_EQ(Cells(callerScreen(), 10, 3, 4), "keep");
   EXPECT_EQ(sent().find("\r\n"), std::string::npos);
 }
 
 TEST_F(InputTest, WaitEnterWithoutAnsiPrintsThePromptOnANewLine) {
   door.user().ansiOn = false;
-  door.cursorRow = 10;
+  door.output().SetCursorRow(10);
   h.caller.Type("\r");
   door.WaitEnter();
   EXPECT_EQ(sent(), "\r\n" + std::string(27, ' ') + " Press <ENTER> to Continue ");

@@ -46,8 +46,8 @@ TEST_F(OutputTest, AnsiColorGivesTheTenByteSequenceOfEveryColour) {
 TEST_F(OutputTest, PrintPlacesTheCallerCursorColoursTheTextAndResets) {
   door.DoorPrint("Hello", 14, 1, 0, 0, 5, 10, 0, 0, 0, 0);
   EXPECT_EQ(sent(), At(5, 10) + kEsc + "[1;33;44mHello" + kReset);
-  EXPECT_EQ(door.cursorRow, 5);
-  EXPECT_EQ(door.cursorCol, 15);
+  EXPECT_EQ(door.output().cursorRow(), 5);
+  EXPECT_EQ(door.output().cursorCol(), 15);
   for (const LocalScreen* screen : {&callerScreen(), &localScreen()}) {
     EXPECT_EQ(Cells(*screen, 5, 10, 5), "Hello");
     EXPECT_EQ(screen->At(5, 10).attr, (Attribute{14, 1, false}));
@@ -111,7 +111,7 @@ TEST_F(OutputTest, ColourCodesColourPiecesOfText) {
   int row = 1;
   for (const CodeCase& c : cases) {
     door.DoorPrint(c.text, 12, 0, 0, 0, row, 1, 0, 0, 0, 1);
-    EXPECT_EQ(door.cursorCol, 1 + static_cast<int>(c.shown.size())) << c.text;
+    EXPECT_EQ(door.output().cursorCol(), 1 + static_cast<int>(c.shown.size())) << c.text;
     for (const LocalScreen* screen : {&callerScreen(), &localScreen()}) {
       EXPECT_EQ(Cells(*screen, row, 1, static_cast<int>(c.shown.size()) + 1), c.shown + " ")
           << c.text;
@@ -137,17 +137,17 @@ TEST_F(OutputTest, CursorBookkeepingMatchesTheCallersScreenForAnyCodes) {
   }
   for (const std::string& text : texts) {
     door.DoorPrint(text + "  ", 12, 0, 1, 0, 1, 1, 0, 0, 0, 1);
-    ASSERT_EQ(door.cursorCol, callerScreen().CursorCol()) << text;
+    ASSERT_EQ(door.output().cursorCol(), callerScreen().CursorCol()) << text;
     for (int col = 1; col <= 8; ++col)
       ASSERT_EQ(localScreen().At(1, col), callerScreen().At(1, col)) << text << " at " << col;
   }
 }
 
 TEST_F(OutputTest, SuppressCodesShowsCodesLiterallyOnceAndClears) {
-  door.suppressCodes = -1;
+  door.output().SetSuppressCodes(true);
   door.DoorPrint("}A}", 12, 0, 0, 0, 1, 1, 0, 0, 0, 1);
   EXPECT_EQ(Cells(callerScreen(), 1, 1, 3), "}A}");
-  EXPECT_EQ(door.suppressCodes, 0);
+  EXPECT_EQ(door.output().suppressCodes(), 0);
   door.DoorPrint("}A}", 12, 0, 0, 0, 2, 1, 0, 0, 0, 1);
   EXPECT_EQ(Cells(callerScreen(), 2, 1, 2), "A ");
 }
@@ -163,7 +163,7 @@ TEST_F(OutputTest, CentringUsesThePlainLength) {
       {std::string(80, 'x'), 1},  {std::string(81, 'x'), 7},  // too long: the column stays
   };
   for (const Case& c : cases) {
-    door.cursorCol = 7;
+    door.output().SetCursorCol(7);
     h.caller.ClearReceived();
     door.DoorPrint(c.text, 7, 0, 0, 0, 4, 0, 0, 1, 0, 1);
     EXPECT_EQ(sent().substr(0, At(4, c.column).size()), At(4, c.column)) << c.text.size();
@@ -183,14 +183,14 @@ TEST_F(OutputTest, PositionsAreClampedAndZeroKeepsTheCurrentOne) {
       {12, 0, 3, 44, 12, 44},
   };
   for (const Case& c : cases) {
-    door.cursorRow = c.startRow;
-    door.cursorCol = c.startCol;
+    door.output().SetCursorRow(c.startRow);
+    door.output().SetCursorCol(c.startCol);
     h.caller.ClearReceived();
     door.DoorPrint("", 7, 0, 0, 0, c.row, c.col, 0, 0, 0, 0);
     EXPECT_EQ(sent().substr(0, At(c.expectRow, c.expectCol).size()), At(c.expectRow, c.expectCol));
   }
   door.DoorPrint(std::string(90, 'x'), 7, 0, 0, 0, 1, 5, 0, 0, 0, 0);
-  EXPECT_EQ(door.cursorCol, 80);
+  EXPECT_EQ(door.output().cursorCol(), 80);
 }
 
 TEST_F(OutputTest, CaseModeChangesOnlyAsciiLetters) {
@@ -219,15 +219,15 @@ TEST_F(OutputTest, LocalModeSendsNothingAndLocalDisplayOffDrawsNothing) {
   door.DoorPrint("remote", 7, 0, 0, 0, 5, 2, 0, 0, 0, 0);
   EXPECT_EQ(Cells(callerScreen(), 5, 2, 6), "remote");
   EXPECT_EQ(Cells(localScreen(), 5, 2, 6), "      ");
-  EXPECT_EQ(door.cursorCol, 8);
+  EXPECT_EQ(door.output().cursorCol(), 8);
 }
 
 TEST_F(OutputTest, NewLineStaysOnRow23AndSendsTheLineEndTwiceThere) {
-  door.cursorRow = 22;
-  door.cursorCol = 40;
+  door.output().SetCursorRow(22);
+  door.output().SetCursorCol(40);
   door.NewLine(3);
-  EXPECT_EQ(door.cursorRow, 23);
-  EXPECT_EQ(door.cursorCol, 1);
+  EXPECT_EQ(door.output().cursorRow(), 23);
+  EXPECT_EQ(door.output().cursorCol(), 1);
   EXPECT_EQ(sent(), "\r\n\r\n\r\n\r\n\r\n");
   h.caller.ClearReceived();
   door.NewLine(0);
@@ -252,13 +252,13 @@ TEST_F(OutputTest, ClearScreenReducesTheBackgroundAndHomes) {
   };
   for (const Case& c :
        {Case{14, "43m", 6}, Case{40, "40m", 0}, Case{17, "44m", 1}, Case{26, "42m", 2}}) {
-    door.cursorRow = 9;
-    door.cursorCol = 9;
+    door.output().SetCursorRow(9);
+    door.output().SetCursorCol(9);
     h.caller.ClearReceived();
     door.ClearScreen(c.bg);
     EXPECT_EQ(sent(), kEsc + "[1;37;" + c.bgPart + kEsc + "[2J") << c.bg;
-    EXPECT_EQ(door.cursorRow, 1);
-    EXPECT_EQ(door.cursorCol, 1);
+    EXPECT_EQ(door.output().cursorRow(), 1);
+    EXPECT_EQ(door.output().cursorCol(), 1);
     EXPECT_EQ(callerScreen().At(12, 40).attr.bg, c.cellBg);
     EXPECT_EQ(localScreen().At(12, 40).attr.bg, c.cellBg);
   }
@@ -283,23 +283,23 @@ TEST_F(OutputTest, ClearToEolClearsTheRestOfTheLineOnBothScreens) {
     EXPECT_EQ(screen->RowText(22), std::string(80, 'x'));  // nothing scrolled
     EXPECT_EQ(screen->RowText(23), std::string(80, ' '));
   }
-  EXPECT_EQ(door.cursorRow, 23);
-  EXPECT_EQ(door.cursorCol, 1);
+  EXPECT_EQ(door.output().cursorRow(), 23);
+  EXPECT_EQ(door.output().cursorCol(), 1);
   EXPECT_EQ(localScreen().CursorRow(), 23);
   EXPECT_EQ(localScreen().CursorCol(), 1);
 }
 
 TEST_F(OutputTest, ClearOperationsOutsideTheTextAreaDoNothing) {
-  door.cursorRow = 4;
-  door.cursorCol = 4;
+  door.output().SetCursorRow(4);
+  door.output().SetCursorCol(4);
   door.ClearToEol(24, 1, 0);
   door.ClearToEol(1, 81, 0);
   door.ClearToEol(0, 1, 0);
   door.ClearLinePart(5, 75, 6, 0);
   door.ClearLinePart(5, 1, -3, 0);
   EXPECT_EQ(sent(), "");
-  EXPECT_EQ(door.cursorRow, 4);
-  EXPECT_EQ(door.cursorCol, 4);
+  EXPECT_EQ(door.output().cursorRow(), 4);
+  EXPECT_EQ(door.output().cursorCol(), 4);
 }
 
 TEST_F(OutputTest, ClearLinePartClearsItsWidthAndLeavesBothCursorsAtItsStart) {
@@ -309,8 +309,8 @@ TEST_F(OutputTest, ClearLinePartClearsItsWidthAndLeavesBothCursorsAtItsStart) {
     EXPECT_EQ(screen->RowText(5), std::string(74, 'x') + "     x");
     EXPECT_EQ(screen->At(5, 79).attr.bg, 4);
   }
-  EXPECT_EQ(door.cursorRow, 5);
-  EXPECT_EQ(door.cursorCol, 75);
+  EXPECT_EQ(door.output().cursorRow(), 5);
+  EXPECT_EQ(door.output().cursorCol(), 75);
   EXPECT_EQ(localScreen().CursorCol(), 75);
   // The caller's cursor is placed there last.
   EXPECT_EQ(sent().substr(sent().rfind(kEsc + "[5;75f")), At(5, 75) + kEsc + "[0;30;40m" + kReset);

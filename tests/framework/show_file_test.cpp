@@ -58,12 +58,12 @@ TEST_F(ShowFileTest, EveryByteUpToTheEndOfFileMarkIsSent) {
 
 TEST_F(ShowFileTest, BytesAreSentUnchangedAndTheCursorBookkeepingStays) {
   h.dir.Write("codes.ans", "}A} ~b~\r\n\xdb\xb0");
-  door.cursorRow = 7;
-  door.cursorCol = 9;
+  door.output().SetCursorRow(7);
+  door.output().SetCursorCol(9);
   door.ShowFile("codes.ans", 0, 1);
   EXPECT_EQ(sent(), "}A} ~b~\r\n\xdb\xb0");
-  EXPECT_EQ(door.cursorRow, 7);
-  EXPECT_EQ(door.cursorCol, 9);
+  EXPECT_EQ(door.output().cursorRow(), 7);
+  EXPECT_EQ(door.output().cursorCol(), 9);
 }
 
 TEST_F(ShowFileTest, ThePictureIsCopiedToTheLocalScreenAndMayCoverTheStatusRows) {
@@ -98,13 +98,13 @@ TEST_F(ShowFileTest, ANameWithSurroundingBlanksIsFound) {
 }
 
 TEST_F(ShowFileTest, AMissingFileSaysSoCentredInRedAndPauses) {
-  door.cursorRow = 4;
+  door.output().SetCursorRow(4);
   door.ShowFile("nothere.ans", 0, 1);
   // A line end before the message, the message with a bell, a line end.
   EXPECT_EQ(sent(), "\r\n\x1b[5;32f\x1b[1;31;40mFile not found!\x1b[0m\a\r\n");
   EXPECT_EQ(Cells(callerScreen(), 5, 32, 15), "File not found!");
   EXPECT_EQ(callerScreen().At(5, 32).attr.fg, 12);
-  EXPECT_EQ(door.cursorRow, 6);
+  EXPECT_EQ(door.output().cursorRow(), 6);
   EXPECT_DOUBLE_EQ(h.clock.slept(), 2 * 18 / 18.2);
 }
 

@@ -39,8 +39,8 @@ TEST(Utf8Caller, PrintedTextArrivesAsUtf8WithTheSameSequences) {
   EXPECT_EQ(utf8.caller.screen().RowText(5).substr(9, 12), "\xB3 Sir Caf\x82 \xB3");
   EXPECT_EQ(utf8.caller.screen().At(5, 10).attr, (Attribute{14, 1, false}));
   // The door counts the characters shown, not the bytes sent.
-  EXPECT_EQ(utf8.door->cursorCol, cp437.door->cursorCol);
-  EXPECT_EQ(utf8.door->cursorCol, 10 + 12);
+  EXPECT_EQ(utf8.door->output().cursorCol(), cp437.door->output().cursorCol());
+  EXPECT_EQ(utf8.door->output().cursorCol(), 10 + 12);
 }
 
 TEST(Utf8Caller, AScreenFileLooksOnTheCallersScreenAsOnTheLocalOne) {
