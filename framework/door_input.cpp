@@ -108,7 +108,7 @@ bool DoorSession::SuperviseInputPass(unsigned char& fromCaller) {
 unsigned char DoorSession::ReceiveCallerKey() {
   if (output_.link() == nullptr) return 0;
   const unsigned char byte = output_.link()->SerialReceive();
-  if (byte == 0 || callerEscapes_.Swallow(byte, MonotonicNow())) return 0;
+  if (byte == 0 || input_.callerEscapes().Swallow(byte, MonotonicNow())) return 0;
   // Many terminals send DEL for their Backspace key.
   return byte == kDelete ? kBackspace : byte;
 }
@@ -216,7 +216,7 @@ std::optional<std::string> DoorSession::Ask(const Prompt& prompt) {
 void DoorSession::FlushInput(int which) {
   if (which != 2 && output_.link() != nullptr) {
     output_.link()->SerialPurgeInput();
-    callerEscapes_.Reset();
+    input_.callerEscapes().Reset();
   }
   if (which != 1) platform_.console.FlushKeys();
 }

@@ -1,20 +1,19 @@
 #pragma once
 // The door framework: one session per call, the facade the programs, the
-// tests and the game (through Door: framework/door.h) call. It owns the parts of a call,
-// each keeping its own state: DropFileSession (what the BBS told the door
-// and what goes back), CallSupervisor (the state of the call),
-// TimeAccounts (the caller's minutes), SysopConsole (the sysop's rows of
-// the local screen) and LineInput (the typed answer). It keeps the output
-// state and the caller link itself, and the flows that span parts. The
-// platform pieces come in through DoorPlatform, so a whole session runs
-// inside a test.
+// tests and the game (through Door: framework/door.h) call. It owns the
+// parts of a call, each keeping its own state: DropFileSession (what the
+// BBS told the door and what goes back), CallSupervisor (the state of the
+// call), TimeAccounts (the caller's minutes), SysopConsole (the sysop's
+// rows of the local screen), LineInput (the typed answer) and DoorOutput
+// (the cursor, the screens and the caller's link), and runs the flows that
+// span them. The platform pieces come in through DoorPlatform, so a whole
+// session runs inside a test.
 //
-// Implementation is split by job: door_output.cpp (colour codes, DoorPrint
-// and the game's Print, clearing), door_input.cpp (DoorInput, the game's
-// Ask, WaitEnter, FlushInput), wait_schedule.cpp, supervision.cpp
-// (CheckIdle, carrier, StartShutdown: the one way a call ends),
-// show_file.cpp, startup.cpp, door_exit.cpp, sysop_keys.cpp, chat.cpp,
-// shell.cpp, screen_copy.cpp, error_handler.cpp, banner.cpp.
+// The session's own flows are split by job: door_input.cpp (DoorInput,
+// the game's Ask, WaitEnter, FlushInput), wait_schedule.cpp,
+// supervision.cpp (CheckIdle, carrier, StartShutdown: the one way a call
+// ends), show_file.cpp, startup.cpp, door_exit.cpp, sysop_keys.cpp,
+// chat.cpp, shell.cpp, screen_copy.cpp, error_handler.cpp, banner.cpp.
 
 #include <array>
 #include <cstdint>
@@ -29,7 +28,6 @@
 #include "dropfiles/door_user.h"
 #include "framework/call_end.h"
 #include "framework/call_supervisor.h"
-#include "framework/caller_escape_filter.h"
 #include "framework/door.h"
 #include "framework/door_output.h"
 #include "framework/drop_file_session.h"
@@ -275,7 +273,6 @@ class DoorSession : public Door {
   DoorPlatform platform_;
   DropFileSession dropFile_{platform_.clock, platform_.environment, platform_.workDir};
   int16_t portStatus_ = 0;
-  CallerEscapeFilter callerEscapes_;
   CallSupervisor supervisor_{platform_.clock};
   TimeAccounts accounts_{platform_.clock, dropFile_.user()};
   DoorOutput output_{dropFile_.user(), supervisor_, platform_.console};

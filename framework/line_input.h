@@ -1,12 +1,15 @@
 #pragma once
 // The caller's answer as it is typed: the characters of the line, the
-// lines wrapped before it, and the answer the last input gave. What is
-// shown of it is the session's; this part keeps the text.
+// lines wrapped before it, the answer the last input gave, and the filter
+// that keeps the caller's escape sequences out of it. What is shown of it
+// is the session's; this part keeps the text.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "framework/caller_escape_filter.h"
 
 namespace soe {
 
@@ -54,11 +57,16 @@ class LineInput {
   // The answer is the wrapped lines and the line, in order.
   void Finish(Call& call);
 
+  // The bytes of the caller's escape sequences (arrow keys, late cursor
+  // reports) are never typed characters.
+  CallerEscapeFilter& callerEscapes() { return callerEscapes_; }
+
  private:
   size_t Held(const Call& call) const;
 
   std::string answer_;
   bool skipLineEnd_ = false;
+  CallerEscapeFilter callerEscapes_;
 };
 
 }  // namespace soe
