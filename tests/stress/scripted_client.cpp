@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -92,6 +93,56 @@ void CloseIfOpen(int& fd) {
   fd = -1;
 }
 
+// The descriptors a door is started with: its standard input, output and
+// error, and the line that DOOR32.SYS names (-1: none).
+struct DoorDescriptors {
+  int in, out, err, line;
+};
+
+// Starts the door in `dir` with `fds` in place; its process number, or -1.
+// A descriptor already in its place keeps it across the exec.
+pid_t SpawnDoor(const DoorDescriptors& fds, const std::string& dir,
+                const std::vector<const char*>& argv, const std::vector<const char*>& envp) {
+  posix_spawn_file_actions_t actions;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return -1;
+  const std::pair<int, int> places[] = {
+      {fds.in, 0}, {fds.out, 1}, {fds.err, 2}, {fds.line, kDoorDescriptor}};
+  bool ready = true;
+  for (const auto& [fd, target] : places)
+    if (fd >= 0) ready = ready && ::posix_spawn_file_actions_adddup2(&actions, fd, target) == 0;
+  ready = ready && ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str()) == 0;
+  pid_t pid = -1;
+  if (ready &&
+      ::posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()),
+                    const_cast<char* const*>(envp.data())) != 0)
+    pid = -1;
+  ::posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The same with a fork, for what only code in the child can set up.
+pid_t ForkDoor(const DoorDescriptors& fds, const std::string& dir,
+               const std::vector<const char*>& argv, const std::vector<const char*>& envp,
+               const NodeSetup& setup) {
+  rlimit limit{};
+  if (setup.fileSizeLimit)
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*setup.fileSizeLimit);
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const std::pair<int, int> places[] = {
+      {fds.in, 0}, {fds.out, 1}, {fds.err, 2}, {fds.line, kDoorDescriptor}};
+  for (const auto& [fd, target] : places)
+    if (fd >= 0 && !PlaceDescriptor(fd, target)) ::_exit(126);
+  if (setup.fileSizeLimit) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  if (setup.stopBeforeExec) ::raise(SIGSTOP);
+  ::execve(argv[0], const_cast<char* const*>(argv.data()), const_cast<char* const*>(envp.data()));
+  ::_exit(127);
+}
+
 long RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return std::max<long>(0, left.count());
@@ -146,30 +197,19 @@ void ScriptedClient::Start(const NodeSetup& setup) {
     if (std::strncmp(*e, "SOE_CONSOLE=", 12) != 0) envp.push_back(*e);
   envp.push_back(nullptr);
   const std::string gameDir = setup.gameDir.string();
-  rlimit limit{};
-  if (setup.fileSizeLimit)
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*setup.fileSizeLimit);
-
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    const bool placed = socket_ ? PlaceDescriptor(nullFd, 0) && PlaceDescriptor(nullFd, 1)
-                                : PlaceDescriptor(doorIn, 0) && PlaceDescriptor(doorOut, 1);
-    if (!placed || !PlaceDescriptor(errFd, 2)) ::_exit(126);
-    if (socket_ && !PlaceDescriptor(doorIn, kDoorDescriptor)) ::_exit(126);
-    if (setup.fileSizeLimit) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    }
-    if (::chdir(gameDir.c_str()) != 0) ::_exit(126);
-    if (setup.stopBeforeExec) ::raise(SIGSTOP);
-    ::execve(argv[0], const_cast<char* const*>(argv.data()), const_cast<char* const*>(envp.data()));
-    ::_exit(127);
-  }
+  const DoorDescriptors fds = socket_ ? DoorDescriptors{nullFd, nullFd, errFd, doorIn}
+                                      : DoorDescriptors{doorIn, doorOut, errFd, -1};
+  // Started as a BBS starts a door, without a copy of this process: a fork
+  // of a process of many threads copies its page tables under its memory
+  // lock, so a crowd of callers would queue in the tests' own forks. Only
+  // a file-size limit or a stop for a tracer needs code run in the child.
+  pid_ = setup.fileSizeLimit || setup.stopBeforeExec ? ForkDoor(fds, gameDir, argv, envp, setup)
+                                                     : SpawnDoor(fds, gameDir, argv, envp);
   ::close(nullFd);
   ::close(errFd);
   ::close(doorIn);
   if (doorOut != doorIn) ::close(doorOut);
-  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ < 0) throw std::runtime_error("the door could not be started");
   pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
 }
 
