@@ -126,14 +126,11 @@ void PlayerFile::Write(int n, const PlayerRecord& record) {
   OpenedForChange();
   if (n < 1 || n > Count() + 1 || n > kLastRecordNumber)
     throw RunTimeError(err::kBadRecordNumber, 0, kPlayerFileName);
-  const PlayerRecordBytes bytes = record.Encode();
   // The main menu saves the player each time it is shown, mostly with
   // nothing changed: a record the file already holds is not written, so
   // it costs no write and no sync.
-  if (n <= Count()) {
-    const std::vector<uint8_t> held = Opened().ReadAt(OffsetOf(n), bytes.size());
-    if (std::equal(held.begin(), held.end(), bytes.begin(), bytes.end())) return;
-  }
+  if (Holds(n, record)) return;
+  const PlayerRecordBytes bytes = record.Encode();
   if (RecordStraddlesPage(n)) {
     ChangeSet change;
     change.WriteRecord(n, bytes);
@@ -142,6 +139,13 @@ void PlayerFile::Write(int n, const PlayerRecord& record) {
   }
   Opened().WriteAt(OffsetOf(n), bytes);
   written_ = true;
+}
+
+bool PlayerFile::Holds(int n, const PlayerRecord& record) const {
+  if (n < 1 || n > Count()) return false;
+  const PlayerRecordBytes bytes = record.Encode();
+  const std::vector<uint8_t> held = Opened().ReadAt(OffsetOf(n), bytes.size());
+  return std::equal(held.begin(), held.end(), bytes.begin(), bytes.end());
 }
 
 void PlayerFile::Commit(const ChangeSet& changes) {
@@ -227,6 +231,11 @@ void PlayerFile::Close() {
   }
   file_.reset();
   written_ = false;
+}
+
+void PlayerFile::ReleaseThenClose() {
+  if (file_) file_->Unlock();
+  Close();
 }
 
 }  // namespace soe

@@ -68,11 +68,19 @@ class PlayerFile {
   void Repair(std::span<const int> numbers,
               const std::function<bool(int, std::span<uint8_t>)>& repair);
 
+  // Whether record `n` holds `record` already (false past the last).
+  bool Holds(int n, const PlayerRecord& record) const;
+
   // Syncs what was written so far.
   void Sync();
   // Syncs what was written, then closes; using the file afterwards is the
   // run-time error of a file number that names no open file.
   void Close();
+  // The same, but the lock goes first: other nodes may read the change a
+  // moment before it is on the disk. For a change that a power failure may
+  // take back because the next visit makes it again (a log-in), so that
+  // nobody waits for its sync.
+  void ReleaseThenClose();
 
  private:
   const SharedFile& Opened() const;

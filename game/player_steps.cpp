@@ -93,7 +93,15 @@ PlayerFile Game::OpenPlayerFileForCaller() {
   return file;
 }
 
+// Each showing of the main menu saves, mostly with nothing changed: that
+// is told under the shared lock, and only a change waits for the file
+// alone.
 void Game::SaveCurrentPlayer() {
+  record.Online = 'Y';
+  PlayerFile look = LookUpPlayerFile();
+  const bool stored = look.Holds(CurrentRecord, record);
+  look.Close();
+  if (stored) return;
   PlayerFile file = OpenPlayerFileForCaller();
   file.Write(CurrentRecord, record);
   file.Close();
@@ -226,10 +234,16 @@ bool Game::StoreLogInAndClearStaleFlags() {
   if (record.LastPlayed != today) ApplyDailyReset(record, today);
   record.Online = 'Y';
   file.Write(CurrentRecord, record);
-  // The caller's record reaches the disk on its own: the flags need not.
-  file.Sync();
   const auto within = std::span(stale).first(
       static_cast<size_t>(std::upper_bound(stale.begin(), stale.end(), count) - stale.begin()));
+  // A log-in that a power failure takes back is made again at the next
+  // one, so no node waits while it goes to the disk.
+  if (within.empty()) {
+    file.ReleaseThenClose();
+    return true;
+  }
+  // The caller's record reaches the disk on its own: the flags need not.
+  file.Sync();
   PresenceProbe presence(gameDir);
   file.Repair(within, [&](int, std::span<uint8_t> bytes) {
     const PlayerRecordView held(bytes);

@@ -415,6 +415,11 @@ void SharedFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno, path_.string());
 }
 
+void SharedFile::Unlock() {
+  if (RetryOnInterrupt([&] { return ::flock(fd_, LOCK_UN); }) != 0)
+    ThrowErrno(errno, path_.string());
+}
+
 void ReplaceFileContents(const fs::path& path, std::span<const uint8_t> content) {
   struct stat old {};
   const bool existed = ::lstat(path.c_str(), &old) == 0;

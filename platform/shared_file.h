@@ -74,6 +74,9 @@ class SharedFile {
   // overlaps the write a later SyncData waits for.
   void StartWriteback();
   void Close();
+  // Lets go of the lock and keeps the file open, to sync what was written
+  // while others already read it.
+  void Unlock();
   bool IsOpen() const { return fd_ >= 0; }
   // True when the open file is the one found at `path` now (another name
   // of it, say); false when nothing or another file is there.

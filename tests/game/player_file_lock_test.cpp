@@ -46,11 +46,22 @@ void TakePresence(PresenceLock& lock, const GameSession& s, int number) {
 TEST(PlayerFileLock, LookUpsShareTheFileWhileAChangeWaitsForThem) {
   GameSession s("Bert");
   s.WritePlayers({Character("Ann", "Ann", 1), Character("Bert", "Bert", 2)});
+  ASSERT_TRUE(s.game.FindPlayer("Bert"));
+  s.game.SaveCurrentPlayer();  // Online from here on
   {
     SharedFile reader = HeldByAnotherNode(s, SharedFile::Lock::kShared);
     EXPECT_TRUE(s.game.FindPlayer("Bert"));
     EXPECT_TRUE(s.game.AliasTaken("ann"));
     EXPECT_FALSE(s.game.PlayerFileFull());
+    s.game.SaveCurrentPlayer();  // nothing changed: nothing to wait for
+  }
+  {
+    PlayerFile otherNode = s.game.OpenPlayerFile();  // Bert out of the game there
+    otherNode.Write(2, Character("Bert", "Bert", 2));
+    otherNode.Close();
+  }
+  {
+    SharedFile reader = HeldByAnotherNode(s, SharedFile::Lock::kShared);
     EXPECT_EQ(ErrorNumberOf([&] { s.game.SaveCurrentPlayer(); }), err::kPermissionDenied);
   }
   SharedFile writer = HeldByAnotherNode(s, SharedFile::Lock::kExclusive);
