@@ -13,6 +13,8 @@ void InputSource::AppendPollDescriptors(std::vector<int>& descriptors) const {
   if (fd >= 0) descriptors.push_back(fd);
 }
 
+void InputSource::AppendWriteDescriptors(std::vector<int>&) const {}
+
 double WallTime::SecondsOfDay() const {
   return hour * 3600.0 + minute * 60.0 + second + nanosecond / 1e9;
 }

@@ -32,6 +32,10 @@ class InputSource {
   // several, such as a console with a monitor socket, lists them all); by
   // default the one PollDescriptor, when there is one.
   virtual void AppendPollDescriptors(std::vector<int>& descriptors) const;
+  // Appends the descriptors whose output waits for room (a watcher that
+  // fell behind): a wait ends as soon as one of them can take more. None
+  // by default.
+  virtual void AppendWriteDescriptors(std::vector<int>& descriptors) const;
   // True when input is already buffered and no wait is needed.
   virtual bool InputBuffered() const = 0;
   // Monotonic time at which scripted input becomes available (test sources

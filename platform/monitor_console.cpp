@@ -83,6 +83,11 @@ void MonitorConsole::AppendPollDescriptors(std::vector<int>& descriptors) const 
   if (WatcherAttached()) descriptors.push_back(watcher_->Descriptor());
 }
 
+void MonitorConsole::AppendWriteDescriptors(std::vector<int>& descriptors) const {
+  console_->AppendWriteDescriptors(descriptors);
+  if (WatcherAttached() && watcher_->Backlog() > 0) descriptors.push_back(watcher_->Descriptor());
+}
+
 bool MonitorConsole::InputBuffered() const { return console_->InputBuffered() || keys_.HasKey(); }
 
 int MonitorConsole::ReadKey() {

@@ -39,6 +39,9 @@ class MonitorConsole : public ConsoleTerminal {
   bool Attached() const override;
   int PollDescriptor() const override;
   void AppendPollDescriptors(std::vector<int>& descriptors) const override;
+  // The watcher's socket while frames wait for it: the door wakes to send
+  // them as soon as the watcher reads, not at its next key or time mark.
+  void AppendWriteDescriptors(std::vector<int>& descriptors) const override;
   bool InputBuffered() const override;
   int ReadKey() override;
   void FlushKeys() override;

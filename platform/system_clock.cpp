@@ -51,14 +51,16 @@ void SystemClock::Sleep(double seconds) {
 }
 
 void SystemClock::WaitForInput(std::span<InputSource* const> sources, double seconds) {
-  std::vector<int> descriptors;
+  std::vector<int> descriptors, writers;
   for (InputSource* source : sources) {
     if (source == nullptr) continue;
     if (source->InputBuffered()) return;
     source->AppendPollDescriptors(descriptors);
+    source->AppendWriteDescriptors(writers);
   }
   std::vector<pollfd> fds;
   for (int fd : descriptors) fds.push_back({fd, POLLIN, 0});
+  for (int fd : writers) fds.push_back({fd, POLLOUT, 0});
   const timespec timeout = ToTimespec(seconds);
   // A waiting door may sleep for minutes: a hang-up signal that comes
   // between its last look and the wait must still end the wait at once.

@@ -71,6 +71,15 @@ class Watcher {
     }
     return closed_;
   }
+  // Reads what the socket holds now, without waiting for more.
+  void Drain() {
+    for (pollfd p{fd_, POLLIN, 0}; ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;) {
+      char buffer[8192];
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      screen_.Write(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+  }
   // Forgets what arrived so far (the screen model keeps it).
   void Mark() { received_.clear(); }
   const std::string& received() const { return received_; }
@@ -254,6 +263,39 @@ TEST(MonitorConsole, WatcherThatStopsReadingIsDroppedWithoutHoldingTheDoor) {
   m.console->Present(m.screen);
   next.ReadUntil("\x1b[?25h");
   EXPECT_EQ(next.screen().Cells(), m.screen.Cells());
+}
+
+// Frames the socket could not take go out while the door waits, as soon
+// as the watcher reads, not at the door's next key.
+TEST(MonitorConsole, WatcherThatFellBehindIsServedDuringTheWait) {
+  MonitorOptions options;
+  options.backlogLimit = 1024 * 1024;
+  Monitor m(options);
+  Watcher slow(m.SocketPath());
+  std::vector<int> writers;
+  for (int frame = 0; writers.empty() && frame < 2000; ++frame) {
+    for (int row = 1; row <= kScreenRows; ++row)
+      m.screen.PutText(row, 1, std::string(kScreenCols, static_cast<char>('A' + frame % 26)),
+                       Attribute::FromByte(static_cast<uint8_t>(frame)));
+    m.console->Present(m.screen);
+    m.console->AppendWriteDescriptors(writers);
+  }
+  ASSERT_FALSE(writers.empty()) << "the socket never filled";
+  ASSERT_TRUE(m.console->WatcherAttached());
+
+  // The watcher reads up; the door, waiting as long as a menu would, wakes
+  // for the room at once (were it not to, the test would run out of time).
+  slow.Drain();
+  InputSource* sources[] = {m.console.get()};
+  while (!writers.empty()) {
+    m.clock.WaitForInput(sources, 3600);
+    m.console->ReadKey();
+    slow.Drain();
+    writers.clear();
+    m.console->AppendWriteDescriptors(writers);
+  }
+  EXPECT_TRUE(m.console->WatcherAttached());
+  EXPECT_EQ(slow.screen().Cells(), m.screen.Cells());
 }
 
 // What was at the socket's name before the node started.
