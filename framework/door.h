@@ -85,6 +85,9 @@ class Door {
   // What the caller sees of `text` printed with its colour codes
   // interpreted: the characters, without the codes and their prefixes.
   static std::string ShownText(std::string_view text);
+  // Whether `text` holds a colour-code character: without one it shows as
+  // it is.
+  static bool HasColourCodes(std::string_view text);
   // Capitals at the start of every run of letters, the rest lower case; a
   // Roman numeral after a first and last name in capitals.
   static void ProperCase(std::string& name);

@@ -5,6 +5,7 @@
 #include "framework/door_output.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,7 +36,7 @@ std::string_view BackgroundPart(int bg) {
 }
 
 // The colour a code character selects, or nothing for other characters.
-std::optional<int> CodeColour(char c) {
+constexpr std::optional<int> CodeColour(char c) {
   switch (c) {
     case '~':
       return 9;
@@ -168,8 +169,18 @@ MarkedText WithCodesInterpreted(MarkedText coloured, Sequence&& sequence) {
   }
 }
 
+// Looked up by byte: every print and every name compared asks it of each
+// character.
+constexpr std::array<bool, 256> kIsCodeCharacter = [] {
+  std::array<bool, 256> is{};
+  for (int c = 0; c < 256; ++c)
+    is[static_cast<size_t>(c)] = CodeColour(static_cast<char>(c)).has_value();
+  return is;
+}();
+
 bool HasCodeCharacter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return CodeColour(c).has_value(); });
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return kIsCodeCharacter[static_cast<unsigned char>(c)]; });
 }
 
 // 1 upper-cases the text, -1 lower-cases it, anything else leaves it.
@@ -215,6 +226,8 @@ std::string DoorOutput::ColouredText(std::string_view text, int fg, int bg, bool
   plain = coloured.Plain();
   return coloured.Bytes();
 }
+
+bool Door::HasColourCodes(std::string_view text) { return HasCodeCharacter(text); }
 
 std::string Door::ShownText(std::string_view text) {
   if (!HasCodeCharacter(text)) return std::string(text);

@@ -49,6 +49,19 @@ std::string SeenForm(std::string_view name) {
   return start == std::string::npos ? std::string() : NormalizedName(shown.substr(start));
 }
 
+// Whether a stored alias field shows as `wanted` (in seen form). A field
+// without colour codes, nearly every one, shows as it is and is compared
+// in place: the name check of a full file then makes no string per record.
+bool AliasShowsAs(std::string_view field, std::string_view wanted) {
+  if (Door::HasColourCodes(field)) return SeenForm(field) == wanted;
+  const size_t start = field.find_first_not_of(' ');
+  if (start == std::string_view::npos) return wanted.empty();
+  const size_t end = field.find_last_not_of(' ') + 1;
+  const std::string_view shown = field.substr(start, end - start);
+  return std::equal(shown.begin(), shown.end(), wanted.begin(), wanted.end(),
+                    [](char stored, char w) { return AsciiUpper(stored) == w; });
+}
+
 // The lookup compares the stored user name in place, so the scan over a
 // full file decodes only the record it finds. `wanted` is in stored form,
 // not empty. Most names are told apart by the blank after `wanted`'s last
@@ -161,8 +174,9 @@ bool Game::AliasTaken(std::string_view alias) {
   if (wanted == kDeletedName) return true;
   bool taken = false;
   PlayerFile file = LookUpPlayerFile();
-  file.Scan([&](int, std::span<const uint8_t> bytes) {
-    taken = SeenForm(PlayerRecordView(bytes).AliasField()) == wanted;
+  file.ScanBlocks([&](int, std::span<const uint8_t> block) {
+    for (size_t at = 0; at < block.size() && !taken; at += kPlayerRecordSize)
+      taken = AliasShowsAs(PlayerRecordView(block.subspan(at)).AliasField(), wanted);
     return !taken;
   });
   file.Close();

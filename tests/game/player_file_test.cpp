@@ -131,6 +131,24 @@ TEST_F(PlayerFileTest, AliasTakenIsEqualityWithoutCaseOrTrailingBlanks) {
   EXPECT_TRUE(game.AliasTaken("dElEtEd"));
 }
 
+// Stored names are compared as they show: blanks around them and colour
+// codes in them do not make another name.
+TEST_F(PlayerFileTest, AliasTakenComparesStoredNamesAsTheyShow) {
+  const struct {
+    const char* stored;
+    const char* chosen;
+    bool taken;
+  } cases[] = {
+      {"  Sir Bob", "Sir Bob", true},       {"}S}ir Bob", "sir bob", true},
+      {"Sir }Bob}", "Sir Bob", true},       {"  Sir Bob", "Sir Bo", false},
+      {"                  ", "Bob", false}, {"Sir Bob", "Sir Bob X", false},
+  };
+  for (const auto& c : cases) {
+    s.WritePlayers({Character("Ann", c.stored, 1)});
+    EXPECT_EQ(game.AliasTaken(c.chosen), c.taken) << "[" << c.stored << "] [" << c.chosen << "]";
+  }
+}
+
 // Odd flag bytes and numbers out of range go back unchanged: nothing is
 // lost or shifted by a save of another record.
 TEST_F(PlayerFileTest, OddRecordsSurviveAnotherPlayersSave) {
