@@ -14,6 +14,7 @@ void InputSource::AppendPollDescriptors(std::vector<int>& descriptors) const {
 }
 
 void InputSource::AppendWriteDescriptors(std::vector<int>&) const {}
+void InputSource::AppendHangUpDescriptors(std::vector<int>&) const {}
 
 double WallTime::SecondsOfDay() const {
   return hour * 3600.0 + minute * 60.0 + second + nanosecond / 1e9;

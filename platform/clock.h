@@ -36,6 +36,9 @@ class InputSource {
   // fell behind): a wait ends as soon as one of them can take more. None
   // by default.
   virtual void AppendWriteDescriptors(std::vector<int>& descriptors) const;
+  // Appends descriptors watched for a hang-up alone (the output side of a
+  // caller on two pipes); none by default.
+  virtual void AppendHangUpDescriptors(std::vector<int>& descriptors) const;
   // True when input is already buffered and no wait is needed.
   virtual bool InputBuffered() const = 0;
   // Monotonic time at which scripted input becomes available (test sources

@@ -204,6 +204,10 @@ void FdLink::SerialClose() {
 
 int FdLink::PollDescriptor() const { return closed_ || carrierLost_ ? -1 : readFd_; }
 
+void FdLink::AppendHangUpDescriptors(std::vector<int>& descriptors) const {
+  if (!closed_ && !carrierLost_ && writeFd_ != readFd_) descriptors.push_back(writeFd_);
+}
+
 bool FdLink::InputBuffered() const {
   // A lost carrier ends any wait at once: there is nothing left to wait for.
   return !closed_ && (inputHead_ < input_.size() || carrierLost_);

@@ -39,6 +39,9 @@ class FdLink : public CallerLink {
   void SetSendStallLimit(double seconds) override { stallLimit_ = seconds; }
 
   int PollDescriptor() const override;
+  // The output descriptor, when it is not the input one: a BBS that closes
+  // only the door's output pipe has hung up too.
+  void AppendHangUpDescriptors(std::vector<int>& descriptors) const override;
   bool InputBuffered() const override;
 
  protected:

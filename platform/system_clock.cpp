@@ -51,16 +51,19 @@ void SystemClock::Sleep(double seconds) {
 }
 
 void SystemClock::WaitForInput(std::span<InputSource* const> sources, double seconds) {
-  std::vector<int> descriptors, writers;
+  std::vector<int> descriptors, writers, hangUps;
   for (InputSource* source : sources) {
     if (source == nullptr) continue;
     if (source->InputBuffered()) return;
     source->AppendPollDescriptors(descriptors);
     source->AppendWriteDescriptors(writers);
+    source->AppendHangUpDescriptors(hangUps);
   }
   std::vector<pollfd> fds;
   for (int fd : descriptors) fds.push_back({fd, POLLIN, 0});
   for (int fd : writers) fds.push_back({fd, POLLOUT, 0});
+  // No events asked: only POLLHUP, POLLERR or POLLNVAL end the wait.
+  for (int fd : hangUps) fds.push_back({fd, 0, 0});
   const timespec timeout = ToTimespec(seconds);
   // A waiting door may sleep for minutes: a hang-up signal that comes
   // between its last look and the wait must still end the wait at once.

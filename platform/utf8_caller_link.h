@@ -39,6 +39,9 @@ class Utf8CallerLink final : public CallerLink {
   void AppendPollDescriptors(std::vector<int>& descriptors) const override {
     inner_->AppendPollDescriptors(descriptors);
   }
+  void AppendHangUpDescriptors(std::vector<int>& descriptors) const override {
+    inner_->AppendHangUpDescriptors(descriptors);
+  }
   bool InputBuffered() const override { return inner_->InputBuffered(); }
   double ScriptedInputAt() const override { return inner_->ScriptedInputAt(); }
   void DeliverScripted(double now) override { inner_->DeliverScripted(now); }

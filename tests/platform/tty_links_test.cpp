@@ -216,6 +216,20 @@ TEST(StdioLink, BrokenOutputPipeIsCarrierLoss) {
   sigaction(SIGPIPE, &previous, nullptr);
 }
 
+// A door asleep at a prompt notices the output pipe going away without a
+// key or a send to find it (were it not to, the wait would outlast the test).
+TEST(StdioLink, OutputPipeClosedDuringTheWaitEndsIt) {
+  PipeCaller caller;
+  ASSERT_NE(caller.link, nullptr);
+  caller.Close(caller.shown);
+  InputSource* sources[] = {caller.link.get()};
+  caller.clock.WaitForInput(sources, 3600);
+  EXPECT_TRUE(caller.link->SerialCarrierLost());
+  std::vector<int> watched;
+  caller.link->AppendHangUpDescriptors(watched);
+  EXPECT_TRUE(watched.empty());
+}
+
 TEST(MakeRawKeepingLineSettings, LeavesSpeedDataBitsAndParityAsTheBbsSetThem) {
   termios mode{};
   mode.c_cflag = CS7 | PARENB | CLOCAL;
