@@ -41,7 +41,7 @@ bool SetNonBlocking(int fd) {
 }
 
 FdLink::FdLink(Clock& clock, int readFd, int writeFd)
-    : clock_(clock), readFd_(readFd), writeFd_(writeFd) {
+    : clock_(clock), readFd_(readFd), writeFd_(writeFd), readIsTerminal_(isatty(readFd) == 1) {
   saved_.reserve(2);
 }
 
@@ -180,7 +180,7 @@ void FdLink::SerialPurgeInput() {
   input_.clear();
   inputHead_ = 0;
   if (closed_ || carrierLost_) return;
-  if (isatty(readFd_)) tcflush(readFd_, TCIFLUSH);
+  if (readIsTerminal_) tcflush(readFd_, TCIFLUSH);
   for (int i = 0; i < kMaxReadsPerPurge && ReadOnce(); ++i) {
   }
   input_.clear();

@@ -87,6 +87,8 @@ class FdLink : public CallerLink {
   std::string input_;
   size_t inputHead_ = 0;
   std::string outbox_;  // encoded, not yet sent
+  // Asked once: a descriptor does not change its kind during a call.
+  bool readIsTerminal_ = false;
   bool carrierLost_ = false;
   bool closed_ = false;
   double stallLimit_ = kDefaultSendStallSeconds;
