@@ -12,19 +12,11 @@
 #include "game/records/change_journal.h"
 #include "platform/run_time_error.h"
 #include "tests/game/game_session.h"
+#include "tests/support/error_number.h"
 #include "tests/support/test_clock.h"
 
 namespace soe::test {
 namespace {
-
-int ErrorNumberOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunTimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // "player.dat" held by another node, as it would hold it.
 SharedFile HeldByAnotherNode(const GameSession& s, SharedFile::Lock lock) {

@@ -9,6 +9,7 @@
 #include "game/umn_counter.h"
 #include "platform/run_time_error.h"
 #include "tests/game/game_session.h"
+#include "tests/support/error_number.h"
 
 namespace soe::test {
 namespace {
@@ -17,15 +18,6 @@ struct PlayerFileTest : ::testing::Test {
   GameSession s;
   Game& game = s.game;
 };
-
-int ErrorNumberOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunTimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST_F(PlayerFileTest, WritingBeyondTheRecordAfterTheLastIsBadRecordNumber) {
   s.WritePlayers({Character("Ann", "Ann", 1)});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/run_time_error.h"
+#include "tests/support/error_number.h"
 #include "tests/support/session_harness.h"
 #include "tests/support/test_clock.h"
 
@@ -20,6 +21,7 @@ namespace soe {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ErrorNumberOf;
 using test::ScratchDir;
 using test::TestClock;
 
@@ -47,15 +49,6 @@ SharedFile OpenExclusive(const fs::path& path, Clock& clock, ShareRetry retry = 
                          SharedFile::Create create = SharedFile::Create::kNo) {
   return SharedFile::Open(path, SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive, create,
                           retry, clock);
-}
-
-int ErrorNumberOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const RunTimeError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 // Every descriptor of this process that names `path` is close-on-exec.
