@@ -56,9 +56,10 @@ int OpenFlags(SharedFile::Mode mode, SharedFile::Create create) {
 // The game's files are opened with O_NOFOLLOW (a link planted in a shared
 // directory would steer the read or write to a file of the door's user)
 // and O_NONBLOCK (a FIFO planted there would hold the open forever). What
-// was opened must be a plain file; O_NONBLOCK is then taken off again.
-// -1 with errno when the open itself fails.
-int OpenRegularFile(const fs::path& path, int flags) {
+// was opened must be a plain file, on which O_NONBLOCK changes nothing, so
+// it stays. `opened` receives the file's status. -1 with errno when the
+// open itself fails.
+int OpenRegularFile(const fs::path& path, int flags, struct stat& opened) {
   const int fd = RetryOnInterrupt([&] {
     return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
   });
@@ -66,24 +67,22 @@ int OpenRegularFile(const fs::path& path, int flags) {
   if (fd < 0 && errno == ENXIO)
     throw RunTimeError(err::kPathFileAccessError, 0, path.string() + ": not a regular file");
   if (fd < 0) return -1;
-  struct stat st {};
   int owned = fd;
-  if (::fstat(owned, &st) != 0) {
+  if (::fstat(owned, &opened) != 0) {
     const int statErrno = errno;
     posix::CloseQuietly(owned);
     ThrowErrno(statErrno, path.string());
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (!S_ISREG(opened.st_mode)) {
     posix::CloseQuietly(owned);
     throw RunTimeError(err::kPathFileAccessError, 0, path.string() + ": not a regular file");
   }
-  const int status = ::fcntl(owned, F_GETFL);
-  if (status < 0 || ::fcntl(owned, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    const int fcntlErrno = errno;
-    posix::CloseQuietly(owned);
-    ThrowErrno(fcntlErrno, path.string());
-  }
   return owned;
+}
+
+int OpenRegularFile(const fs::path& path, int flags) {
+  struct stat opened {};
+  return OpenRegularFile(path, flags, opened);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -92,15 +91,21 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // True when `fd` is still the file found at `path` (not renamed over, not
 // deleted since it was opened).
-bool StillAtPath(int fd, const fs::path& path) {
-  struct stat held {
-  }, named{};
-  if (::fstat(fd, &held) != 0) ThrowErrno(errno, path.string());
+// `held` is the status of the open file (a descriptor keeps its file, so
+// one taken at the open serves).
+bool StillAtPath(const struct stat& held, const fs::path& path) {
+  struct stat named {};
   if (::stat(path.c_str(), &named) != 0) {
     if (errno == ENOENT) return false;
     ThrowErrno(errno, path.string());
   }
   return SameFile(held, named);
+}
+
+bool StillAtPath(int fd, const fs::path& path) {
+  struct stat held {};
+  if (::fstat(fd, &held) != 0) ThrowErrno(errno, path.string());
+  return StillAtPath(held, path);
 }
 
 // The pauses between refused locks. Nodes that all pause alike retry in
@@ -296,12 +301,13 @@ SharedFile SharedFile::Open(const fs::path& path, Mode mode, Lock lock, Create c
   // Each pass either gets the file that is at the path now, or finds that
   // another process replaced it while we waited and tries again.
   for (int pass = 0; pass <= std::max(retry.retries, 1); ++pass) {
-    const int fd = OpenRegularFile(path, flags);
+    struct stat opened {};
+    const int fd = OpenRegularFile(path, flags, opened);
     if (fd < 0) ThrowOpenError(errno, path);
     SharedFile file(fd, path);
     if (!LockWithRetry(fd, lock, retry, clock, path))
       throw RunTimeError(err::kPermissionDenied, 0, path.string() + ": locked by another node");
-    if (StillAtPath(fd, path)) return file;
+    if (StillAtPath(opened, path)) return file;
   }
   throw RunTimeError(err::kPermissionDenied, 0, path.string() + ": replaced while opening");
 }
