@@ -94,8 +94,9 @@ NextStep Game::RunBattle() {
   if (searchText.empty()) return NextStep::kBackToMainMenu;
 
   // The snapshot is held in memory: player.dat stays free while the player
-  // answers the questions.
-  PlayerFile file = OpenPlayerFileForCaller();
+  // answers the questions. Reading it shares the lock with other nodes.
+  record.Online = 'Y';
+  PlayerFile file = LookUpPlayerFile();
   const std::vector<PlayerRecord> snapshot = file.ReadAll();
   file.Close();
 
