@@ -25,7 +25,7 @@ long long CallSupervisor::IdleSeconds() {
 }
 
 bool CallSupervisor::KeyboardTimedOut(long long idle) {
-  if (keyboardTimeout_ < kShortestTimeout) keyboardTimeout_ = kDefaultTimeout;
+  keyboardTimeout_ = EffectiveKeyboardTimeout();
   return idle > keyboardTimeout_;
 }
 

@@ -32,8 +32,9 @@ std::string_view UpToNul(std::string_view name) { return name.substr(0, name.fin
 // The file open for reading under a shared lock, or nothing when it is not
 // a regular file or cannot be opened now.
 std::optional<SharedFile> OpenForReading(const std::filesystem::path& path, Clock& clock) {
-  // Only a regular file can be read as a screen: a directory cannot, and
-  // opening a pipe would wait for a writer.
+  // Only a regular file can be read as a screen. The open refuses anything
+  // else too, but only after opening it, and opening a device can act on
+  // it (a tape rewinds, a modem line is raised).
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   try {
