@@ -359,6 +359,12 @@ SharedFile::Identity SharedFile::FileIdentity() const {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+FileVersion SharedFile::Version() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path_.string());
+  return FileVersion::Of(st);
+}
+
 std::vector<uint8_t> SharedFile::ReadAt(int64_t offset, size_t count) const {
   return ReadFrom(fd_, offset, count, path_);
 }

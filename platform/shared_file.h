@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_version.h"
 
 namespace soe {
 
@@ -50,6 +51,8 @@ class SharedFile {
     bool operator==(const Identity&) const = default;
   };
   Identity FileIdentity() const;
+  // The open file's version: taken under a lock, it is what was read.
+  FileVersion Version() const;
   // Reads up to `count` bytes at `offset`; fewer at the end of the file.
   std::vector<uint8_t> ReadAt(int64_t offset, size_t count) const;
   // The same into a buffer the caller keeps (a scan over a large file
