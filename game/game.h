@@ -39,7 +39,9 @@ enum class NextStep { kBackToMainMenu, kMainMenu, kLogInAgain };
 class Game {
  public:
   // `gameDir` holds player.dat, umn.dat, knights.dat, ANSI/ and MAIL/.
-  Game(Door& door, std::filesystem::path gameDir);
+  // `fileClock` is the file system's clock, which the file stamps come
+  // from (a test gives one that makes its files old).
+  Game(Door& door, std::filesystem::path gameDir, FileClock fileClock = SystemFileClock);
 
   // The whole program for one caller: start-up, log-in, the main loop.
   // Ends by throwing ProgramExit (through DoorExit or an error handler).
@@ -153,6 +155,10 @@ class Game {
   PresenceLock presence_;
   int16_t presenceNumber_ = 0;       // whose presence file presence_ holds
   bool notedOversizedFile_ = false;  // sagas.err told of an oversized file
+  // Whose reading of mail last ended whole: only that player's own reading
+  // leaves a copy, a place or a hold behind, so until the player reads
+  // again the mailbox is all there is to look for.
+  int16_t mailTidyFor_ = 0;
   // Where the last lookup saw an Online flag set (other than on the
   // caller's record): the log-in clears those no node holds.
   struct OnlineFlag {
@@ -160,6 +166,18 @@ class Game {
     int16_t playerNumber = 0;
   };
   std::vector<OnlineFlag> onlineSeen_;
+  // What the last menu save found stored, and which version of player.dat
+  // held it: while that version stays, the next save has nothing to do.
+  struct KnownStored {
+    int16_t recordNumber = 0;
+    PlayerRecordBytes bytes{};
+    FileVersion version;
+    int64_t seenAt = 0;  // on the file clock
+  };
+  std::optional<KnownStored> knownStored_;
+  FileClock fileClock_;
+  bool StillStored() const;
+  void NoteStored(const PlayerFile& file);
   std::vector<int> RecordsOfAbsentPlayers() const;
   PlayerFile PlayerFileHeldFor(PlayerFile::Access access);
 };

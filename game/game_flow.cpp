@@ -96,7 +96,8 @@ void CreateCounterAtStartUp(Game& game) {
 
 }  // namespace
 
-Game::Game(Door& session, std::filesystem::path dir) : door(session), gameDir(std::move(dir)) {}
+Game::Game(Door& session, std::filesystem::path dir, FileClock fileClock)
+    : door(session), gameDir(std::move(dir)), fileClock_(fileClock) {}
 
 void Game::Run(const std::vector<std::string>& args) {
   door.DoorStartup(args, {.name = "Sagas", .version = " v2.1", .keyboardTimeout = 240});

@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/mail_store.h"
 #include "game/records/mailbox.h"
+#include "platform/directory_entries.h"
 
 namespace soe {
 namespace {
@@ -184,12 +185,17 @@ void ShowReadingCopy(Game& game, MailReader& reader) {
 // A copy left by a visit that was cut off is read on first; the mailbox
 // is taken only when there is no copy.
 void Game::ReadIncomingMail() {
-  MailReader reader(gameDir, record.PlayerNumber, door.shareRetries(), door.clock());
+  const int16_t number = record.PlayerNumber;
+  if (mailTidyFor_ == number && !EntryExists(MailboxPath(gameDir, number))) return;
+  mailTidyFor_ = 0;
+  MailReader reader(gameDir, number, door.shareRetries(), door.clock());
   reader.FinishPendingReply();
   const bool leftover = reader.HasReadingCopy();
-  if (!leftover && !reader.TakeMailbox()) return;
-  ShowReadingCopy(*this, reader);
-  if (leftover && reader.TakeMailbox()) ShowReadingCopy(*this, reader);
+  if (leftover || reader.TakeMailbox()) {
+    ShowReadingCopy(*this, reader);
+    if (leftover && reader.TakeMailbox()) ShowReadingCopy(*this, reader);
+  }
+  mailTidyFor_ = number;
 }
 
 // Key S: find the recipient by part of the name, then up to three lines.

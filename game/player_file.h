@@ -71,6 +71,10 @@ class PlayerFile {
   // Whether record `n` holds `record` already (false past the last).
   bool Holds(int n, const PlayerRecord& record) const;
 
+  // The version of the file as held: under the lock, it is the version
+  // every read so far has seen.
+  FileVersion Version() const { return Opened().Version(); }
+
   // Syncs what was written so far.
   void Sync();
   // Syncs what was written, then closes; using the file afterwards is the

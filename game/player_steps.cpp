@@ -108,16 +108,35 @@ PlayerFile Game::OpenPlayerFileForCaller() {
 
 // Each showing of the main menu saves, mostly with nothing changed: that
 // is told under the shared lock, and only a change waits for the file
-// alone.
+// alone. Once a save has found the record stored, the next one that has
+// the same record to store and finds player.dat at the same version
+// (nobody has written it since) needs no look at all.
 void Game::SaveCurrentPlayer() {
   record.Online = 'Y';
+  if (StillStored()) return;
   PlayerFile look = LookUpPlayerFile();
   const bool stored = look.Holds(CurrentRecord, record);
+  if (stored) NoteStored(look);
   look.Close();
   if (stored) return;
   PlayerFile file = OpenPlayerFileForCaller();
   file.Write(CurrentRecord, record);
+  NoteStored(file);
   file.Close();
+}
+
+bool Game::StillStored() const {
+  if (!knownStored_ || knownStored_->recordNumber != CurrentRecord ||
+      knownStored_->bytes != record.Encode())
+    return false;
+  // A version seen while its stamps were fresh may not show a write made
+  // in the same step of the file system's clock.
+  if (!SettledWhenRead(knownStored_->version, knownStored_->seenAt)) return false;
+  return VersionAt(PathFor(kPlayerFileName)) == knownStored_->version;
+}
+
+void Game::NoteStored(const PlayerFile& file) {
+  knownStored_ = KnownStored{CurrentRecord, record.Encode(), file.Version(), fileClock_()};
 }
 
 void Game::ReloadCurrentPlayer() {

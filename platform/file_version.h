@@ -20,10 +20,20 @@ struct FileVersion {
   int64_t size = 0;
   int64_t modifiedNs = 0;  // content written
   int64_t changedNs = 0;   // status changed (a stamp set back shows here)
-  bool operator==(const FileVersion&) const = default;
+  // How coarse the stamps of the file's file system are; 0 when not known
+  // (taken as the coarsest of all). Not part of what the version is.
+  int64_t stampStepNs = 0;
 
+  bool operator==(const FileVersion& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+  }
   static FileVersion Of(const struct stat& st);
 };
+
+// The version of the open file `fd`, its stamp step included; nothing
+// when its status cannot be read.
+std::optional<FileVersion> VersionOfOpenFile(int fd);
 
 // The version of the plain file at `path`, its last component not
 // followed; nothing when there is no plain file there.
@@ -34,8 +44,8 @@ using FileClock = int64_t (*)();
 int64_t SystemFileClock();
 
 // True when a version read at `readNs` on the file clock can be trusted:
-// both its stamps lie further back than the coarsest stamp step, so that
-// any later write gives the file another version.
+// both its stamps lie further back than its file system's stamp step, so
+// that any later write gives the file another version.
 bool SettledWhenRead(const FileVersion& version, int64_t readNs);
 
 }  // namespace soe

@@ -360,9 +360,9 @@ SharedFile::Identity SharedFile::FileIdentity() const {
 }
 
 FileVersion SharedFile::Version() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path_.string());
-  return FileVersion::Of(st);
+  const std::optional<FileVersion> version = VersionOfOpenFile(fd_);
+  if (!version) ThrowErrno(errno, path_.string());
+  return *version;
 }
 
 std::vector<uint8_t> SharedFile::ReadAt(int64_t offset, size_t count) const {

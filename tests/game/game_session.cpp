@@ -56,7 +56,9 @@ std::string WithoutEscapes(std::string_view bytes) {
 
 std::string Placeholder(std::string_view screen) { return "[" + std::string(screen) + "]"; }
 
-GameSession::GameSession(std::string userName, std::string bbsName) {
+GameSession::GameSession(std::string userName, std::string bbsName, FileClock fileClock)
+    : ownedGame_(
+          std::make_unique<Game>(*ownedHarness_->door, ownedHarness_->dir.path(), fileClock)) {
   const auto& dir = harness.dir;
   dir.Write("node1.cfg", "DOOR.SYS\r\n" + bbsName + "\r\nSam\r\nSysop\r\n");
   dir.Write("DOOR.SYS", DoorSys(userName));

@@ -18,7 +18,9 @@ inline constexpr const char* kToday = "03-14-2026";
 
 class GameSession {
  public:
-  explicit GameSession(std::string userName = "John Smith", std::string bbsName = "Eld Test BBS");
+  // `fileClock` is the clock the game reads file stamps against.
+  explicit GameSession(std::string userName = "John Smith", std::string bbsName = "Eld Test BBS",
+                       FileClock fileClock = SystemFileClock);
   // Movable, so a helper can set a session up and hand it back; the
   // harness and the game stay where they are.
   GameSession(GameSession&& other) noexcept;
@@ -45,8 +47,7 @@ class GameSession {
  private:
   // Declared first: the references below point into them.
   std::unique_ptr<SessionHarness> ownedHarness_ = std::make_unique<SessionHarness>();
-  std::unique_ptr<Game> ownedGame_ =
-      std::make_unique<Game>(*ownedHarness_->door, ownedHarness_->dir.path());
+  std::unique_ptr<Game> ownedGame_;
 
  public:
   SessionHarness& harness = *ownedHarness_;

@@ -104,6 +104,19 @@ TEST_F(MailTest, AReadingCopyLeftByAnInterruptedVisitIsShownFirst) {
   EXPECT_TRUE(Gone("MAIL/m3.tmp"));
 }
 
+// After the first look of the visit found nothing, the next main menus look
+// for the mailbox alone: one that arrives meanwhile is still read there.
+TEST_F(MailTest, AMessageThatArrivesDuringTheVisitIsReadAtTheNextMainMenu) {
+  s.harness.caller.Type("\x1b[1;1R");
+  s.harness.caller.Do([&] { s.harness.dir.Write("MAIL/m3.dat", kFromAnn); });
+  for (const char* key : {"y", " ", "n", "q"}) s.harness.caller.Type(key);
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_NE(s.SeenText().find("Message sent to you by: Ann"), std::string::npos);
+  EXPECT_EQ(s.TimesShown("main.ans"), 2);
+  EXPECT_TRUE(Gone("MAIL/m3.dat"));
+  EXPECT_TRUE(Gone("MAIL/m3.tmp"));
+}
+
 // The caller who hung up saw nothing: no default answer is taken and the
 // messages wait in the reading copy.
 TEST_F(MailTest, CarrierLostAtTheReplyQuestionKeepsTheUnansweredMessages) {

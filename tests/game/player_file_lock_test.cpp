@@ -2,7 +2,9 @@
 // nobody reads past a journal a killed node left, and the log-in's write
 // checks again what its look-up saw.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -33,6 +35,46 @@ PlayerRecord Flagged(PlayerRecord p) {
 void TakePresence(PresenceLock& lock, const GameSession& s, int number) {
   std::filesystem::create_directories(s.harness.dir / "ONLINE");
   ASSERT_TRUE(lock.Acquire(s.harness.dir / "ONLINE" / (std::to_string(number) + ".lck")));
+}
+
+// A file clock that makes every file of the test old.
+int64_t AnHourAhead() { return SystemFileClock() + 3'600'000'000'000; }
+
+// A menu save that finds the caller's record stored notes which version of
+// player.dat held it. The next save of the same record skips the look while
+// the file keeps that version; a version seen while its stamps were fresh
+// is looked at again. A writer holding the file shows which save looks.
+TEST(MenuSave, LooksAgainOnlyWhenTheFileMayHaveChangedSince) {
+  const struct {
+    FileClock fileClock;
+    int errorWhileHeld;
+  } cases[] = {{AnHourAhead, 0}, {SystemFileClock, err::kPermissionDenied}};
+  for (const auto& c : cases) {
+    GameSession s("Bert", "Eld Test BBS", c.fileClock);
+    s.WritePlayers({Character("Ann", "Ann", 1), Character("Bert", "Bert", 2)});
+    ASSERT_TRUE(s.game.FindPlayer("Bert"));
+    s.game.SaveCurrentPlayer();  // Online from here on
+    s.game.SaveCurrentPlayer();
+    SharedFile writer = HeldByAnotherNode(s, SharedFile::Lock::kExclusive);
+    EXPECT_EQ(ErrorNumberOf([&] { s.game.SaveCurrentPlayer(); }), c.errorWhileHeld);
+  }
+}
+
+TEST(MenuSave, AWriteByAnotherNodeIsSeenHoweverOldTheFile) {
+  GameSession s("Bert", "Eld Test BBS", AnHourAhead);
+  s.WritePlayers({Character("Ann", "Ann", 1), Character("Bert", "Bert", 2)});
+  ASSERT_TRUE(s.game.FindPlayer("Bert"));
+  s.game.SaveCurrentPlayer();
+  {
+    PlayerFile otherNode = s.game.OpenPlayerFile();  // Bert out of the game there
+    otherNode.Write(2, Character("Bert", "Bert", 2));
+    otherNode.Close();
+  }
+  // Stamped in another step of the clock than the save's own write.
+  const struct timespec longAgo[2] = {{978307200, 0}, {978307200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (s.harness.dir / kPlayerFileName).c_str(), longAgo, 0), 0);
+  s.game.SaveCurrentPlayer();
+  EXPECT_EQ(s.Players()[1].Online, 'Y');
 }
 
 TEST(PlayerFileLock, LookUpsShareTheFileWhileAChangeWaitsForThem) {

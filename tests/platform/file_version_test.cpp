@@ -51,7 +51,7 @@ TEST(FileVersion, OnlyPlainFilesHaveOne) {
   EXPECT_FALSE(VersionAt(dir / "missing"));
 }
 
-TEST(FileVersion, IsTrustedOnlyOnceItsStampsAreOlderThanTheCoarsestStep) {
+TEST(FileVersion, IsTrustedOnlyOnceItsStampsAreOlderThanItsStep) {
   FileVersion v;
   v.modifiedNs = 100 * kSecond;
   v.changedNs = 100 * kSecond;
@@ -60,6 +60,12 @@ TEST(FileVersion, IsTrustedOnlyOnceItsStampsAreOlderThanTheCoarsestStep) {
   EXPECT_TRUE(SettledWhenRead(v, 103 * kSecond));
   v.changedNs = 101 * kSecond;  // a stamp set back leaves a fresh change stamp
   EXPECT_FALSE(SettledWhenRead(v, 103 * kSecond));
+
+  // A file system stamped from the kernel's clock: a few of its ticks.
+  v.changedNs = 100 * kSecond;
+  v.stampStepNs = 20'000'000;
+  EXPECT_FALSE(SettledWhenRead(v, 100 * kSecond + 15'000'000));
+  EXPECT_TRUE(SettledWhenRead(v, 100 * kSecond + 25'000'000));
 }
 
 }  // namespace
