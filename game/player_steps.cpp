@@ -140,7 +140,7 @@ void Game::NoteStored(const PlayerFile& file) {
 }
 
 void Game::ReloadCurrentPlayer() {
-  PlayerFile file = OpenPlayerFileForCaller();
+  PlayerFile file = LookUpPlayerFile();
   record = file.Read(CurrentRecord);
   record.Online = 'Y';
   file.Close();

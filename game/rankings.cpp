@@ -163,8 +163,10 @@ std::vector<RankingEntry> ReadRankedEntries(const PlayerFile& file) {
 
 NextStep Game::ShowRankings() {
   ShowScreen("ranks.ans");
-  PlayerFile file = OpenPlayerFileForCaller();
-  file.Write(CurrentRecord, record);
+  // The caller's record is stored first, as the list shows it; the list
+  // itself is read beside other nodes' look-ups.
+  SaveCurrentPlayer();
+  PlayerFile file = LookUpPlayerFile();
   const std::vector<RankingEntry> entries = ReadRankedEntries(file);
   file.Close();
 

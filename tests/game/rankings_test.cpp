@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "tests/game/game_session.h"
+#include "tests/support/test_clock.h"
 
 namespace soe::test {
 namespace {
@@ -61,6 +63,26 @@ TEST(Rankings, TheEleventhCharacterStartsANewScreen) {
   const LocalScreen second = s.ScreenBefore("main.ans", 2);
   EXPECT_EQ(Trimmed(TextAt(second, 10, 5, 18)), "Player11");
   EXPECT_EQ(Trimmed(second.RowText(11)), "");
+}
+
+// The list, and the caller's record read back after it, are read under a
+// shared lock: another node's look-up going on does not hold them up.
+TEST(Rankings, AreReadBesideAnotherNodesLookUp) {
+  GameSession s("Ann");
+  s.WritePlayers({Character("Ann", "A", 1, 5000), Character("Bo", "B", 2, 8000)});
+  s.harness.dir.Write("umn.dat", " 3 \r\n");
+  std::optional<SharedFile> otherNode;
+  TestClock otherClock;
+  s.harness.caller.Type("\x1b[1;1R");
+  s.harness.caller.Do([&] {
+    otherNode = SharedFile::Open(s.harness.dir / kPlayerFileName, SharedFile::Mode::kReadOnly,
+                                 SharedFile::Lock::kShared, SharedFile::Create::kNo, ShareRetry{},
+                                 otherClock);
+  });
+  s.harness.caller.Type("l").Do([&] { otherNode.reset(); }).Type(" ").Type("q");
+  EXPECT_EQ(s.Play(), 0);
+  EXPECT_EQ(TextAt(s.ScreenBefore("main.ans", 2), 10, 5, 1), "B");
+  EXPECT_EQ(s.SeenText().find("ERROR"), std::string::npos);
 }
 
 // The radix sort against the order a repeated search for the highest
