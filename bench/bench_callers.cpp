@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -31,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace soe::stress;
 
-constexpr int kRounds = 40;
+constexpr int kRounds = 200;
 constexpr double kIdleWindow = 10;
 constexpr int kEchoCallers = 64;
 constexpr int kKeysPerTypist = 100;
@@ -156,17 +157,25 @@ struct OneWriteProcess {
   int fd = -1;
 };
 
+// Key to the whole answer of `size` bytes from `process`, in seconds; -1
+// when it did not come.
+double OneWriteTime(const OneWriteProcess& process, size_t size) {
+  std::string got;
+  const double start = Now();
+  WriteAll(process.fd, " ");
+  if (ReadUntil(process.fd, got, {}, size) < 0) return -1;
+  return Now() - start;
+}
+
 // Key to the whole answer, for each answer in turn.
 std::vector<double> OneWriteTimes(const std::vector<std::string>& answers, double* cpu = nullptr) {
   OneWriteProcess baseline(answers);
   std::vector<double> times;
   const double cpuBefore = RunSeconds(baseline.pid);
   for (const std::string& answer : answers) {
-    std::string got;
-    const double start = Now();
-    WriteAll(baseline.fd, " ");
-    if (ReadUntil(baseline.fd, got, {}, answer.size()) < 0) break;
-    times.push_back(Now() - start);
+    const double time = OneWriteTime(baseline, answer.size());
+    if (time < 0) break;
+    times.push_back(time);
   }
   if (cpu != nullptr) *cpu = RunSeconds(baseline.pid) - cpuBefore;
   return times;
@@ -181,61 +190,94 @@ void Ratio(const char* id, const char* figure, double value, const char* unit, d
                            goalRatio > 0 ? std::optional<bool>(ratio <= goalRatio) : std::nullopt});
 }
 
-// Menu redraws: from the key that ends the statistics' pause to the main
-// menu's prompt.
-void MeasureMenuRedraw(Caller& caller) {
+// Key to `prompt` from the door, in seconds, with what came; -1 when it
+// did not come.
+double DoorTime(Caller& caller, const std::vector<std::string>& prompts, std::string& got,
+                int* which = nullptr) {
   const int fd = caller.client->LineDescriptor();
-  std::vector<double> times;
-  std::string bytes;
-  for (int i = 0; i < kRounds; ++i) {
+  const double start = Now();
+  WriteAll(fd, " ");
+  const int end = ReadUntil(fd, got, prompts);
+  if (which != nullptr) *which = end;
+  return end < 0 ? -1 : Now() - start;
+}
+
+// Menu redraws: from the key that ends the statistics' pause to the main
+// menu's prompt. Each redraw is followed by the same bytes from a process
+// that writes them at once, so that both meet the machine in the same
+// state and a drift of the machine during the run falls on both alike.
+void MeasureMenuRedraw(Caller& caller) {
+  auto redraw = [&](std::string& bytes) {
     caller.client->Type("Y");
-    if (!caller.client->WaitFor(kAnyKey)) return;
-    bytes.clear();
-    const double start = Now();
-    WriteAll(fd, " ");
-    if (ReadUntil(fd, bytes, {kMenuPrompt}) != 0) return;
-    times.push_back(Now() - start);
+    if (!caller.client->WaitFor(kAnyKey)) return -1.0;
+    return DoorTime(caller, {kMenuPrompt}, bytes);
+  };
+  std::string bytes;
+  if (redraw(bytes) < 0) return;
+  const OneWriteProcess baseline({bytes});
+  std::vector<double> door, once;
+  for (int i = 0; i < kRounds; ++i) {
+    std::string got;
+    const double time = redraw(got);
+    const double onceTime = OneWriteTime(baseline, bytes.size());
+    if (time < 0 || onceTime < 0) return;
+    door.push_back(time);
+    once.push_back(onceTime);
   }
-  const double door = Quantile(times, 0.5) * 1e3;
-  const double once = Quantile(OneWriteTimes(std::vector<std::string>(kRounds, bytes)), 0.5) * 1e3;
+  const double doorMs = Quantile(door, 0.5) * 1e3, onceMs = Quantile(once, 0.5) * 1e3;
   std::printf("main-menu redraw (%zu bytes): %.3f ms, one write of them %.3f ms\n", bytes.size(),
-              door, once);
-  Ratio("menu_redraw", "Main-menu redraw, key to prompt (whole soe)", door, "ms", once,
+              doorMs, onceMs);
+  Ratio("menu_redraw", "Main-menu redraw, key to prompt (whole soe)", doorMs, "ms", onceMs,
         "one write of the same bytes", "1.5x or less", 1.5);
 }
 
-// Every ranking page of the full file, page by page, then the same pages
-// written at once by a plain process.
-void MeasureRankings(Caller& caller) {
-  const int fd = caller.client->LineDescriptor();
+// Every ranking page of the full file, page by page; `each(page, bytes)`
+// after each page turn. False when a page did not come.
+bool PageThroughRankings(Caller& caller, std::vector<std::string>& pages,
+                         const std::function<void(size_t, double)>& each) {
   caller.client->Type("L");
-  if (!caller.client->WaitFor(kAnyKey)) return;
+  if (!caller.client->WaitFor(kAnyKey)) return false;
+  for (size_t i = 0;; ++i) {
+    std::string page;
+    int end = -1;
+    const double time = DoorTime(caller, {kPausePrompt, kMenuPrompt}, page, &end);
+    if (time < 0) return false;
+    if (i >= pages.size()) pages.push_back(std::move(page));
+    each(i, time);
+    if (end == 1) return true;
+  }
+}
+
+// Paging through every ranking page of the full file, then the same pages
+// written at once by a plain process; then the pages once more, each page
+// turn followed by the same page from that process, for the page figure.
+void MeasureRankings(Caller& caller) {
   std::vector<std::string> pages;
-  std::vector<double> times;
   const double cpuBefore = RunSeconds(caller.client->pid());
   const double start = Now();
-  for (;;) {
-    std::string page;
-    const double keyAt = Now();
-    WriteAll(fd, " ");
-    const int end = ReadUntil(fd, page, {kPausePrompt, kMenuPrompt});
-    if (end < 0) return;
-    times.push_back(Now() - keyAt);
-    pages.push_back(std::move(page));
-    if (end == 1) break;
-  }
+  if (!PageThroughRankings(caller, pages, [](size_t, double) {})) return;
   const double seconds = Now() - start;
   const double cpu = RunSeconds(caller.client->pid()) - cpuBefore;
   double bytes = 0;
   for (const std::string& p : pages) bytes += static_cast<double>(p.size());
   double baselineCpu = 0;
   const double baselineStart = Now();
-  const std::vector<double> once = OneWriteTimes(pages, &baselineCpu);
+  OneWriteTimes(pages, &baselineCpu);
   const double baselineSeconds = Now() - baselineStart;
 
-  times.pop_back();  // the last key shows the main menu, not a page
-  const std::vector<double> oncePages(once.begin(), once.end() - 1);
-  const double page = Quantile(times, 0.5) * 1e3, pageOnce = Quantile(oncePages, 0.5) * 1e3;
+  const OneWriteProcess baseline(pages);
+  std::vector<double> door, once;
+  bool paired = true;
+  const bool paged = PageThroughRankings(caller, pages, [&](size_t i, double time) {
+    const double onceTime = OneWriteTime(baseline, pages[i].size());
+    paired = paired && onceTime >= 0;
+    // The last key shows the main menu, not a page.
+    if (i + 1 == pages.size()) return;
+    door.push_back(time);
+    once.push_back(onceTime);
+  });
+  if (!paged || !paired) return;
+  const double page = Quantile(door, 0.5) * 1e3, pageOnce = Quantile(once, 0.5) * 1e3;
   std::printf("ranking page turn (%zu pages, %.0f bytes): %.3f ms, one write %.3f ms\n",
               pages.size(), bytes, page, pageOnce);
   Ratio("ranking_page", "Ranking page, key to prompt (whole soe)", page, "ms", pageOnce,
@@ -243,10 +285,10 @@ void MeasureRankings(Caller& caller) {
   const double rate = bytes / seconds / 1e6, baseRate = bytes / baselineSeconds / 1e6;
   std::printf("all ranking pages: %.2f MB/s, %.3f CPU s; one write each: %.2f MB/s, %.3f CPU s\n",
               rate, cpu, baseRate, baselineCpu);
-  char baseline[96];
-  std::snprintf(baseline, sizeof baseline, "one write per page: %.3g MB/s", baseRate);
+  char baselineText[96];
+  std::snprintf(baselineText, sizeof baselineText, "one write per page: %.3g MB/s", baseRate);
   soe::bench::PrintFigure({"ranking_all_pages", "Paging all ranking pages (whole soe)", rate,
-                           "MB/s", baseline, rate / baseRate, "", std::nullopt});
+                           "MB/s", baselineText, rate / baseRate, "", std::nullopt});
   Ratio("ranking_all_pages_cpu", "CPU of soe paging all ranking pages", cpu, "CPU s", baselineCpu,
         "one write per page", "", 0);
 }
