@@ -410,7 +410,10 @@ void DoorOutput::WriteLocal(std::string_view bytes) {
 
 void DoorOutput::Present() {
   if (link_ != nullptr) link_->Flush();
-  if (console_.Attached()) console_.Present(screen_);
+  // Only once the caller's bytes have left are they interpreted here.
+  screen_.Apply();
+  callerScreen_.Apply();
+  if (console_.Attached()) console_.Present(screen_.Settled());
 }
 
 void DoorOutput::ApplySendStallLimit() {

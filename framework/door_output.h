@@ -14,6 +14,7 @@
 #include "framework/text_place.h"
 #include "platform/caller_link.h"
 #include "platform/console.h"
+#include "platform/deferred_screen.h"
 #include "platform/local_screen.h"
 
 namespace soe {
@@ -49,8 +50,9 @@ class DoorOutput {
   // screen alone.
   void SendToCaller(std::string_view bytes);
   void WriteLocal(std::string_view bytes);
-  // The caller's queued output leaves (in one write) and the local screen
-  // is drawn: everything the door waits, pauses or hands over after.
+  // The caller's queued output leaves (in one write), then both screens
+  // take in what was shown and the local screen is drawn: everything the
+  // door waits, pauses or hands over after.
   void Present();
 
   // Where the next text goes on the caller's screen, rows 1..23.
@@ -66,11 +68,13 @@ class DoorOutput {
   void SetSuppressCodes(bool suppress) { suppressCodes_ = suppress; }
   bool suppressCodes() const { return suppressCodes_; }
 
-  LocalScreen& screen() { return screen_; }
-  const LocalScreen& screen() const { return screen_; }
+  // Both screens keep what is shown until it has left for the caller (or
+  // until something looks at them).
+  DeferredScreen& screen() { return screen_; }
+  const DeferredScreen& screen() const { return screen_; }
   // What the caller has been sent: the screen copy of a chat or shell is
   // taken from it while the local display is off and shows nothing.
-  const LocalScreen& callerScreen() const { return callerScreen_; }
+  const LocalScreen& callerScreen() const { return callerScreen_.Settled(); }
 
   CallerLink* link() { return link_.get(); }
   const CallerLink* link() const { return link_.get(); }
@@ -93,8 +97,8 @@ class DoorOutput {
   int16_t cursorRow_ = 1;
   int16_t cursorCol_ = 1;
   bool suppressCodes_ = false;
-  LocalScreen screen_;
-  LocalScreen callerScreen_;
+  DeferredScreen screen_;
+  DeferredScreen callerScreen_;
   std::unique_ptr<CallerLink> link_;
 };
 

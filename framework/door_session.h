@@ -206,8 +206,8 @@ class DoorSession : public Door {
   const Environment& environment() const { return platform_.environment; }
   const std::filesystem::path& workDir() const { return platform_.workDir; }
   std::filesystem::path PathFor(std::string_view name) const { return dropFile_.PathFor(name); }
-  LocalScreen& screen() { return output_.screen(); }
-  const LocalScreen& screen() const { return output_.screen(); }
+  DeferredScreen& screen() { return output_.screen(); }
+  const DeferredScreen& screen() const { return output_.screen(); }
   CallerLink* link() { return output_.link(); }
   ConsoleTerminal& console() { return platform_.console; }
   // Tests hand the session a caller link without running the start-up.

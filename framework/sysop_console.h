@@ -8,13 +8,13 @@
 #include "framework/drop_file_session.h"
 #include "framework/time_accounts.h"
 #include "platform/clock.h"
-#include "platform/local_screen.h"
+#include "platform/deferred_screen.h"
 
 namespace soe {
 
 class SysopConsole {
  public:
-  SysopConsole(LocalScreen& screen, DropFileSession& dropFile, const TimeAccounts& accounts,
+  SysopConsole(DeferredScreen& screen, DropFileSession& dropFile, const TimeAccounts& accounts,
                const Clock& clock)
       : screen_(screen), dropFile_(dropFile), accounts_(accounts), clock_(clock) {}
 
@@ -43,7 +43,7 @@ class SysopConsole {
   void DrawRow24();
   void DrawRow25();
 
-  LocalScreen& screen_;
+  DeferredScreen& screen_;
   DropFileSession& dropFile_;
   const TimeAccounts& accounts_;
   const Clock& clock_;
