@@ -32,6 +32,7 @@
 #include "framework/door_output.h"
 #include "framework/drop_file_session.h"
 #include "framework/line_input.h"
+#include "framework/screen_file_cache.h"
 #include "framework/sysop_console.h"
 #include "framework/text_place.h"
 #include "framework/time_accounts.h"
@@ -39,6 +40,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/file_version.h"
 #include "platform/local_screen.h"
 #include "platform/random_source.h"
 #include "platform/shared_file.h"
@@ -57,6 +59,9 @@ struct DoorPlatform {
   // Where start-up failures are also reported for the sysop (a door with
   // no console shows nothing locally); nullptr = standard error.
   std::ostream* diagnostics = nullptr;
+  // The file system's clock, which file stamps are read against (a test
+  // gives one that makes its files old).
+  FileClock fileClock = SystemFileClock;
 };
 
 class DoorSession : public Door {
@@ -266,6 +271,9 @@ class DoorSession : public Door {
   bool WrapLastWord(LineInput::Call& call);
   void FinishInput(LineInput::Call& call);
   long long WholeSecondsSince(double monotonic) const;
+  // Screen files (show_file.cpp): true when the end-of-file byte came.
+  bool ShowScreenBytes(std::string_view bytes, bool& keysPending);
+  void ShowScreenFile(SharedFile& file, const std::filesystem::path& path);
   // Supervision (supervision.cpp).
   void RecheckCarrier(long long idle);
   void EndProgram(std::string_view mode) override { DoorExit(mode); }
@@ -278,6 +286,7 @@ class DoorSession : public Door {
   DoorOutput output_{dropFile_.user(), supervisor_, platform_.console};
   SysopConsole sysop_{output_.screen(), dropFile_, accounts_, platform_.clock};
   LineInput input_;
+  ScreenFileCache screens_{platform_.fileClock};
 };
 
 }  // namespace soe

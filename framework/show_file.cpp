@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/door_session.h"
+#include "platform/file_version.h"
 #include "platform/run_time_error.h"
 #include "platform/shared_file.h"
 
@@ -51,11 +52,14 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
   // The game always shows whole files without a pause afterwards.
   (void)pauseMode;
   (void)noAbort;
-  // One open both tests the file and reads it.
+  // One open both tests the file and reads it; a screen shown before and
+  // not changed since needs neither.
   const std::string_view whole = UpToNul(TrimBlanks(name));
+  const std::filesystem::path path = whole.empty() ? std::filesystem::path() : PathFor(whole);
+  const std::string* held = whole.empty() ? nullptr : screens_.Held(path);
   std::optional<SharedFile> file;
-  if (!whole.empty()) file = OpenForReading(PathFor(whole), platform_.clock);
-  if (!file) {
+  if (held == nullptr && !whole.empty()) file = OpenForReading(path, platform_.clock);
+  if (held == nullptr && !file) {
     NewLine(1);
     DoorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     Delay(2);
@@ -64,36 +68,50 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
   // A picture may cover the status line rows as well.
   output_.screen().SetWindow(1, 25);
   try {
-    const int64_t size = file->Size();
-    std::vector<uint8_t> chunk;
-    size_t taken = 0;
-    // Nothing waits between blocks: once no key is pending, none comes
-    // before the display ends.
-    bool keysPending = true;
-    for (int64_t position = 0; position < size;) {
-      // Keys pressed during the display are lost.
-      if (keysPending) keysPending = platform_.console.ReadKey() != 0;
-      // One read brings many blocks: a screen costs a read, not one a block.
-      if (taken == chunk.size()) {
-        chunk = file->ReadAt(position, static_cast<size_t>(std::min(size - position, kChunkSize)));
-        taken = 0;
-      }
-      if (chunk.empty()) break;
-      const size_t length = std::min(kBlockSize, chunk.size() - taken);
-      const std::string_view bytes(reinterpret_cast<const char*>(chunk.data() + taken), length);
-      taken += length;
-      position += static_cast<int64_t>(length);
-      const size_t end = bytes.find(kEndOfFile);
-      const std::string_view shown = bytes.substr(0, end);
-      WriteLocal(shown);
-      SendToCaller(shown);
-      if (end != std::string_view::npos) break;
+    if (held != nullptr) {
+      bool keysPending = true;
+      ShowScreenBytes(*held, keysPending);
+    } else {
+      ShowScreenFile(*file, path);
     }
-    file->Close();
   } catch (const RunTimeError& e) {
     ErrorText(e.number(), e.location());
   }
   output_.screen().SetWindow(1, 23);
+}
+
+bool DoorSession::ShowScreenBytes(std::string_view bytes, bool& keysPending) {
+  // Nothing waits between blocks: once no key is pending, none comes
+  // before the display ends.
+  for (size_t at = 0; at < bytes.size(); at += kBlockSize) {
+    // Keys pressed during the display are lost.
+    if (keysPending) keysPending = platform_.console.ReadKey() != 0;
+    const std::string_view block = bytes.substr(at, kBlockSize);
+    const size_t end = block.find(kEndOfFile);
+    const std::string_view shown = block.substr(0, end);
+    WriteLocal(shown);
+    SendToCaller(shown);
+    if (end != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+void DoorSession::ShowScreenFile(SharedFile& file, const std::filesystem::path& path) {
+  const int64_t readAt = screens_.Now();
+  const FileVersion version = file.Version();
+  bool keysPending = true;
+  // One read brings many blocks: a screen costs a read, not one a block.
+  for (int64_t position = 0; position < version.size; position += kChunkSize) {
+    const std::vector<uint8_t> chunk =
+        file.ReadAt(position, static_cast<size_t>(std::min(version.size - position, kChunkSize)));
+    const std::string_view bytes(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    const bool ended = ShowScreenBytes(bytes, keysPending);
+    // A screen read in one piece is kept for its next showing.
+    if (position == 0 && (ended || chunk.size() == static_cast<size_t>(version.size)))
+      screens_.Keep(path, version, readAt, std::string(bytes.substr(0, bytes.find(kEndOfFile))));
+    if (ended || chunk.empty()) break;
+  }
+  file.Close();
 }
 
 int16_t DoorSession::FileOpenable(std::string_view name) const {

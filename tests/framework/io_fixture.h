@@ -53,7 +53,7 @@ class RecordingLink : public CallerLink {
 
 class IoSession {
  public:
-  IoSession() {
+  explicit IoSession(FileClock fileClock = SystemFileClock) : h(fileClock) {
     door.user().localMode = false;
     door.user().ansiOn = true;
     door.user().colorOn = true;

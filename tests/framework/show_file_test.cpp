@@ -1,9 +1,16 @@
 // Screen files go out unchanged in blocks of 256 bytes, up to the
 // end-of-file byte, to the caller and the local screen.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/screen_file_cache.h"
 #include "tests/framework/io_fixture.h"
 
 namespace soe::test {
@@ -116,6 +123,79 @@ TEST_F(ShowFileTest, LocalKeysPressedDuringTheDisplayAreLost) {
   ASSERT_TRUE(h.console.InputBuffered());
   door.ShowFile("long.ans", 0, 1);
   EXPECT_FALSE(h.console.InputBuffered());
+}
+
+// A file clock an hour ahead: every file of the test is old.
+int64_t AnHourAhead() { return SystemFileClock() + 3'600'000'000'000; }
+
+// A screen shown again while its file is unchanged comes from the copy
+// kept of it: a file held alone by a writer still shows. Any change of
+// the file, a fresh file, or a file gone shows what is there now.
+TEST(ScreenCopies, AreShownOnlyWhileTheFileIsUnchangedAndOld) {
+  auto showTwice = [](FileClock fileClock, const std::function<void(SessionHarness&)>& between) {
+    IoSession s(fileClock);
+    s.h.dir.Write("ANSI/pic.ans", "first picture\x1aSAUCE");
+    s.door.ShowFile("ANSI/pic.ans", 0, 1);
+    EXPECT_EQ(s.sent(), "first picture");
+    between(s.h);
+    s.door.ShowFile("ANSI/pic.ans", 0, 1);
+    return s.sent().substr(std::string("first picture").size());
+  };
+  const auto path = [](SessionHarness& h) { return (h.dir / "ANSI/pic.ans").string(); };
+  std::optional<SharedFile> writer;
+  TestClock writerClock;
+  const auto lockedAlone = [&](SessionHarness& h) {
+    writer = SharedFile::Open(path(h), SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
+                              SharedFile::Create::kNo, ShareRetry{}, writerClock);
+  };
+  EXPECT_EQ(showTwice(AnHourAhead, lockedAlone), "first picture");
+  writer.reset();
+  EXPECT_EQ(showTwice(SystemFileClock, lockedAlone),
+            "\r\n\x1b[2;32f\x1b[1;31;40mFile not found!\x1b[0m\a\r\n");
+  writer.reset();
+
+  EXPECT_EQ(
+      showTwice(AnHourAhead, [](SessionHarness& h) { h.dir.Write("ANSI/pic.ans", "second"); }),
+      "second");
+  // The same length, the modification stamp put back: the change stamp tells.
+  EXPECT_EQ(showTwice(AnHourAhead,
+                      [&](SessionHarness& h) {
+                        struct stat before {};
+                        ASSERT_EQ(::stat(path(h).c_str(), &before), 0);
+                        h.dir.Write("ANSI/pic.ans", "FIRST PICTURE\x1aSAUCE");
+                        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                        ASSERT_EQ(::utimensat(AT_FDCWD, path(h).c_str(), times, 0), 0);
+                      }),
+            "FIRST PICTURE");
+  const std::string notFound = "\r\n\x1b[2;32f\x1b[1;31;40mFile not found!\x1b[0m\a\r\n";
+  EXPECT_EQ(showTwice(AnHourAhead, [&](SessionHarness& h) { std::filesystem::remove(path(h)); }),
+            notFound);
+  EXPECT_EQ(showTwice(AnHourAhead,
+                      [&](SessionHarness& h) {
+                        h.dir.Write("ANSI/elsewhere.ans", "first picture");
+                        std::filesystem::remove(path(h));
+                        std::filesystem::create_symlink("elsewhere.ans", path(h));
+                      }),
+            notFound);
+}
+
+TEST(ScreenCopies, KeepOnlySmallScreensWithinTheirBound) {
+  ScreenFileCache cache(AnHourAhead);
+  const std::string big(ScreenFileCache::kLargestCopy + 1, 'x');
+  ScratchDir dir;
+  dir.Write("big.ans", big);
+  cache.Keep(dir / "big.ans", *VersionAt(dir / "big.ans"), AnHourAhead(), big);
+  EXPECT_EQ(cache.Held(dir / "big.ans"), nullptr);
+  // Five copies of 64 KB do not fit in 256 KB: the oldest goes.
+  const std::string full(ScreenFileCache::kLargestCopy, 'y');
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".ans";
+    dir.Write(name, full);
+    cache.Keep(dir / name, *VersionAt(dir / name), AnHourAhead(), full);
+  }
+  EXPECT_EQ(cache.Held(dir / "s0.ans"), nullptr);
+  for (int i = 1; i < 5; ++i)
+    EXPECT_NE(cache.Held(dir / ("s" + std::to_string(i) + ".ans")), nullptr);
 }
 
 TEST_F(ShowFileTest, FileOpenableAndFileMissing) {

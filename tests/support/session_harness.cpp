@@ -76,9 +76,10 @@ LinkFactory::DescriptorKind TestLinkFactory::Classify(int fd) const {
   return it == kinds.end() ? DescriptorKind::kClosed : it->second;
 }
 
-SessionHarness::SessionHarness() {
-  door = std::make_unique<DoorSession>(
-      DoorPlatform{clock, console, links, environment, random, dir.path()});
+SessionHarness::SessionHarness(FileClock fileClock) {
+  DoorPlatform platform{clock, console, links, environment, random, dir.path()};
+  platform.fileClock = fileClock;
+  door = std::make_unique<DoorSession>(std::move(platform));
 }
 
 SessionHarness::~SessionHarness() = default;

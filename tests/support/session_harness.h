@@ -52,7 +52,8 @@ class TestLinkFactory : public LinkFactory {
 };
 
 struct SessionHarness {
-  SessionHarness();
+  // `fileClock` is the clock the door reads file stamps against.
+  explicit SessionHarness(FileClock fileClock = SystemFileClock);
   ~SessionHarness();
 
   ScratchDir dir;

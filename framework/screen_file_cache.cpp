@@ -1,0 +1,32 @@
+#include "framework/screen_file_cache.h"
+
+#include <algorithm>
+
+namespace soe {
+
+const std::string* ScreenFileCache::Held(const std::filesystem::path& path) {
+  const auto copy =
+      std::find_if(copies_.begin(), copies_.end(), [&](const Copy& c) { return c.path == path; });
+  if (copy == copies_.end()) return nullptr;
+  if (VersionAt(path) == copy->version) return &copy->bytes;
+  Drop(copy);
+  return nullptr;
+}
+
+void ScreenFileCache::Keep(const std::filesystem::path& path, const FileVersion& version,
+                           int64_t readAt, std::string bytes) {
+  const auto old =
+      std::find_if(copies_.begin(), copies_.end(), [&](const Copy& c) { return c.path == path; });
+  if (old != copies_.end()) Drop(old);
+  if (bytes.size() > kLargestCopy || !SettledWhenRead(version, readAt)) return;
+  while (held_ + bytes.size() > kAllCopies) Drop(copies_.begin());
+  held_ += bytes.size();
+  copies_.push_back({path, version, std::move(bytes)});
+}
+
+void ScreenFileCache::Drop(std::vector<Copy>::iterator copy) {
+  held_ -= copy->bytes.size();
+  copies_.erase(copy);
+}
+
+}  // namespace soe
