@@ -7,6 +7,7 @@ namespace soe {
 
 double InputSource::ScriptedInputAt() const { return std::numeric_limits<double>::infinity(); }
 void InputSource::DeliverScripted(double) {}
+void InputSource::SawInWait(std::span<const WaitSight>) {}
 
 void InputSource::AppendPollDescriptors(std::vector<int>& descriptors) const {
   const int fd = PollDescriptor();

@@ -22,6 +22,13 @@ struct WallTime {
   int MinuteOfDay() const { return hour * 60 + minute; }
 };
 
+// What one wait saw on a descriptor it watched.
+struct WaitSight {
+  int fd = -1;
+  bool readable = false;  // input, or an end of file, is waiting
+  bool gone = false;      // hung up, broken or not open
+};
+
 // Something the door can wait on: a caller link or the local keyboard.
 class InputSource {
  public:
@@ -47,6 +54,10 @@ class InputSource {
   // Called by a test clock once its time has reached `now` while the door
   // waits: scripted input due by then arrives. Real sources ignore it.
   virtual void DeliverScripted(double now);
+  // Called by the system clock as a wait ends, with what it saw on every
+  // descriptor watched: a look made at once after it may stand on that
+  // instead of asking the system again. Ignored by default.
+  virtual void SawInWait(std::span<const WaitSight> sights);
 };
 
 class Clock {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "platform/posix_io.h"
 #include "platform/signals.h"
@@ -172,8 +174,29 @@ bool FdLink::SerialCarrierLost() {
   Flush();  // a caller gone shows first when sending to them
   if (carrierLost_) return true;
   if (closed_) return false;
-  if (LineDropped() || HungUp()) MarkCarrierLost();
+  if (LineDropped() || (!TakeWaitSawLineUp() && HungUp())) MarkCarrierLost();
   return carrierLost_;
+}
+
+void FdLink::SawInWait(std::span<const WaitSight> sights) {
+  lineSeenUpAt_ = -std::numeric_limits<double>::infinity();
+  if (closed_ || carrierLost_) return;
+  auto seenUp = [&](int fd) {
+    return std::any_of(sights.begin(), sights.end(),
+                       [&](const WaitSight& s) { return s.fd == fd && !s.gone; });
+  };
+  // A descriptor the wait did not watch, or saw gone, is looked at anew.
+  if (seenUp(readFd_) && (writeFd_ == readFd_ || seenUp(writeFd_)))
+    lineSeenUpAt_ = clock_.Monotonic();
+}
+
+bool FdLink::TakeWaitSawLineUp() {
+  // Only a look made at once after the wait stands on it: a hang-up since
+  // then is seen by the next check, as it would be had it come just after
+  // this one.
+  constexpr double kWaitSightLasts = 0.001;
+  const double seenAt = std::exchange(lineSeenUpAt_, -std::numeric_limits<double>::infinity());
+  return clock_.Monotonic() - seenAt < kWaitSightLasts;
 }
 
 void FdLink::SerialPurgeInput() {

@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,9 @@ class FdLink : public CallerLink {
   // only the door's output pipe has hung up too.
   void AppendHangUpDescriptors(std::vector<int>& descriptors) const override;
   bool InputBuffered() const override;
+  // A wait that saw the line still up spares the carrier check made at
+  // once after it a look of its own.
+  void SawInWait(std::span<const WaitSight> sights) override;
 
  protected:
   // Takes ownership of both descriptors (which may be one and the same).
@@ -78,6 +83,8 @@ class FdLink : public CallerLink {
   bool ReadOnce();
   void Fill();
   bool HungUp();
+  // True, once, when a wait that has just ended saw the line up.
+  bool TakeWaitSawLineUp();
   bool WaitUntilWritable(double lastProgress);
 
   Clock& clock_;
@@ -92,6 +99,9 @@ class FdLink : public CallerLink {
   bool carrierLost_ = false;
   bool closed_ = false;
   double stallLimit_ = kDefaultSendStallSeconds;
+  // When the last wait saw every descriptor of the line up; -infinity
+  // once a carrier check has used that look.
+  double lineSeenUpAt_ = -std::numeric_limits<double>::infinity();
 };
 
 // Duplicates an inherited descriptor close-on-exec, so that no child of

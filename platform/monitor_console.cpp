@@ -90,6 +90,16 @@ void MonitorConsole::AppendWriteDescriptors(std::vector<int>& descriptors) const
 
 bool MonitorConsole::InputBuffered() const { return console_->InputBuffered() || keys_.HasKey(); }
 
+void MonitorConsole::SawInWait(std::span<const WaitSight> sights) {
+  console_->SawInWait(sights);
+  if (!socket_ || socket_->Descriptor() < 0) return;
+  for (const WaitSight& sight : sights) {
+    if (sight.fd != socket_->Descriptor()) continue;
+    socket_->NoteWaitSaw(sight.readable || sight.gone);
+    return;
+  }
+}
+
 int MonitorConsole::ReadKey() {
   if (const int code = console_->ReadKey(); code != 0) {
     lastKeyFromWatcher_ = false;

@@ -43,6 +43,7 @@ class MonitorConsole : public ConsoleTerminal {
   // them as soon as the watcher reads, not at its next key or time mark.
   void AppendWriteDescriptors(std::vector<int>& descriptors) const override;
   bool InputBuffered() const override;
+  void SawInWait(std::span<const WaitSight> sights) override;
   int ReadKey() override;
   void FlushKeys() override;
   void Present(const LocalScreen& screen) override;

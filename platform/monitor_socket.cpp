@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/posix_io.h"
 
@@ -126,7 +127,8 @@ MonitorSocket::State MonitorSocket::ProbeExisting() {
 
 // The door looks for a watcher many times a screen; an accept4 that finds
 // nobody still builds and frees a socket in the kernel, a poll does not.
-bool MonitorSocket::ConnectionWaiting() const {
+bool MonitorSocket::ConnectionWaiting() {
+  if (std::exchange(nobodySeenWaiting_, false)) return false;
   pollfd p{fd_, POLLIN, 0};
   return RetryOnInterrupt([&] { return ::poll(&p, 1, 0); }) != 0;
 }

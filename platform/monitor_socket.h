@@ -42,6 +42,11 @@ class MonitorSocket {
   // closed on exec; -1 when none is waiting. Never waits. Connections from
   // anyone else are closed at once.
   int Accept();
+  // What a wait that has just ended saw on the socket. When it saw nobody
+  // knocking, the next look for a connection stands on that instead of a
+  // poll of its own: whoever comes later is taken at the look after, and
+  // wakes the next wait.
+  void NoteWaitSaw(bool connectionWaiting) { nobodySeenWaiting_ = !connectionWaiting; }
 
  private:
   State Listen();
@@ -51,7 +56,7 @@ class MonitorSocket {
   // user's socket is not even connected to.
   State ProbeExisting();
   bool PeerIsOwner(int connection) const;
-  bool ConnectionWaiting() const;
+  bool ConnectionWaiting();
   void StopListening();
   void RemoveFileIfOurs() const;
 
@@ -61,6 +66,7 @@ class MonitorSocket {
   ino_t inode_ = 0;
   State state_ = State::kFailed;
   uid_t strangerUid_ = 0;
+  bool nobodySeenWaiting_ = false;
 };
 
 }  // namespace soe

@@ -60,7 +60,9 @@ void SystemClock::WaitForInput(std::span<InputSource* const> sources, double sec
     source->AppendHangUpDescriptors(hangUps);
   }
   std::vector<pollfd> fds;
-  for (int fd : descriptors) fds.push_back({fd, POLLIN, 0});
+  // A socket whose peer has closed shows it with POLLRDHUP, so what the
+  // wait saw tells a hang-up as well as input.
+  for (int fd : descriptors) fds.push_back({fd, POLLIN | POLLRDHUP, 0});
   for (int fd : writers) fds.push_back({fd, POLLOUT, 0});
   // No events asked: only POLLHUP, POLLERR or POLLNVAL end the wait.
   for (int fd : hangUps) fds.push_back({fd, 0, 0});
@@ -74,8 +76,18 @@ void SystemClock::WaitForInput(std::span<InputSource* const> sources, double sec
   sigaddset(&hangups, SIGTERM);
   sigprocmask(SIG_BLOCK, &hangups, &before);
   // One wait; EINTR (a signal) simply returns to the caller's checks.
-  if (!HangupSignals::Received()) ppoll(fds.data(), fds.size(), &timeout, &before);
+  int ready = -1;
+  if (!HangupSignals::Received()) ready = ppoll(fds.data(), fds.size(), &timeout, &before);
   sigprocmask(SIG_SETMASK, &before, nullptr);
+  // An interrupted wait saw nothing for certain.
+  if (ready < 0) return;
+  std::vector<WaitSight> sights;
+  sights.reserve(fds.size());
+  for (const pollfd& p : fds)
+    sights.push_back({p.fd, (p.revents & POLLIN) != 0,
+                      (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0});
+  for (InputSource* source : sources)
+    if (source != nullptr) source->SawInWait(sights);
 }
 
 }  // namespace soe

@@ -45,6 +45,7 @@ class Utf8CallerLink final : public CallerLink {
   bool InputBuffered() const override { return inner_->InputBuffered(); }
   double ScriptedInputAt() const override { return inner_->ScriptedInputAt(); }
   void DeliverScripted(double now) override { inner_->DeliverScripted(now); }
+  void SawInWait(std::span<const WaitSight> sights) override { inner_->SawInWait(sights); }
 
  private:
   std::unique_ptr<CallerLink> inner_;

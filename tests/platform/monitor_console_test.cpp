@@ -170,6 +170,29 @@ TEST(MonitorConsole, WatcherSeesTheWholeScreenOnAttachThenOnlyWhatChanged) {
   EXPECT_EQ(watcher.screen().Cells(), m.screen.Cells());
 }
 
+// The door's looks for a watcher after a wait stand on what the wait saw:
+// one who was knocking is taken at the first look, one who comes after
+// the wait at the next.
+TEST(MonitorConsole, AWatcherIsTakenAtTheLookAfterTheWaitThatSawIt) {
+  Monitor m;
+  {
+    Watcher knocking(m.SocketPath());
+    ASSERT_TRUE(knocking.connected());
+    m.WaitForInput();
+    EXPECT_EQ(m.console->ReadKey(), 0);
+    EXPECT_TRUE(m.console->WatcherAttached());
+  }
+  m.console->ReadKey();  // the first watcher left
+  ASSERT_FALSE(m.console->WatcherAttached());
+  InputSource* sources[] = {m.console.get()};
+  m.clock.WaitForInput(sources, 0.001);  // nobody knocking
+  Watcher late(m.SocketPath());
+  ASSERT_TRUE(late.connected());
+  m.console->ReadKey();
+  m.console->ReadKey();
+  EXPECT_TRUE(m.console->WatcherAttached());
+}
+
 TEST(MonitorConsole, WatchersKeysAreLocalKeysAndEndTheDoorsWait) {
   Monitor m;
   Watcher watcher(m.SocketPath());

@@ -100,6 +100,55 @@ TEST_F(SocketLinkTest, PurgeDropsWaitingInput) {
   EXPECT_EQ(ReceiveFromLink(*link, 1), "k");
 }
 
+// The wait tells the link what it saw: a caller who typed and hung up at
+// once is gone at the first look after the wait, and one who hangs up
+// after it is gone at the look after that, the next wait ending at once.
+TEST_F(SocketLinkTest, AHangUpIsSeenAtTheLooksAfterAWaitWhenItCame) {
+  ReadPeer(peer, kOffer.size());
+  InputSource* sources[] = {link.get()};
+  WritePeer(peer, "k");
+  clock.WaitForInput(sources, 30);
+  EXPECT_FALSE(link->SerialCarrierLost());
+  EXPECT_EQ(link->SerialReceive(), 'k');
+  close(peer);
+  peer = -1;
+  (void)link->SerialCarrierLost();  // may stand on what the wait saw
+  const double start = clock.Monotonic();
+  clock.WaitForInput(sources, 30);
+  EXPECT_LT(clock.Monotonic() - start, 5);
+  EXPECT_TRUE(link->SerialCarrierLost());
+}
+
+TEST_F(SocketLinkTest, AHangUpTheWaitSawIsCarrierLossAtTheFirstLook) {
+  ReadPeer(peer, kOffer.size());
+  InputSource* sources[] = {link.get()};
+  WritePeer(peer, "q");
+  shutdown(peer, SHUT_WR);
+  clock.WaitForInput(sources, 30);
+  EXPECT_TRUE(link->SerialCarrierLost());
+}
+
+// A clock that jumps ahead on demand, so that a look can come long after
+// the wait.
+class SteppingClock : public SystemClock {
+ public:
+  double Monotonic() const override { return SystemClock::Monotonic() + ahead; }
+  double ahead = 0;
+};
+
+TEST(SocketLinkAfterWait, ALookLongAfterTheWaitAsksTheLineItself) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  SteppingClock clock;
+  auto link = SocketLink::OverDescriptor(sv[0], clock);
+  close(sv[0]);
+  InputSource* sources[] = {link.get()};
+  clock.WaitForInput(sources, 0.001);  // nothing comes: the line is up
+  close(sv[1]);
+  clock.ahead = 1;
+  EXPECT_TRUE(link->SerialCarrierLost());
+}
+
 // A clock on which every look takes longer than the stall limit.
 class RacingClock : public SystemClock {
  public:
