@@ -78,6 +78,7 @@ class Door {
   virtual void ClearScreen() = 0;
   // Sends a screen file whole, with no pause after it (keys pressed
   // meanwhile are lost); one that cannot be read shows "File not found!".
+  // A name in another letter case is found too.
   virtual void ShowFile(std::string_view name) = 0;
   // A line end on the local console only, drawn at once (the last thing
   // the game's error handler shows before the program ends).

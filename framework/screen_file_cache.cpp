@@ -4,11 +4,12 @@
 
 namespace soe {
 
-const std::string* ScreenFileCache::Held(const std::filesystem::path& path) {
+const std::string* ScreenFileCache::Held(const std::filesystem::path& path,
+                                         const std::optional<FileVersion>& now) {
   const auto copy =
       std::find_if(copies_.begin(), copies_.end(), [&](const Copy& c) { return c.path == path; });
   if (copy == copies_.end()) return nullptr;
-  if (VersionAt(path) == copy->version) return &copy->bytes;
+  if (now == copy->version) return &copy->bytes;
   Drop(copy);
   return nullptr;
 }

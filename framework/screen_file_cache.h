@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,10 @@ class ScreenFileCache {
 
   explicit ScreenFileCache(FileClock fileClock) : fileClock_(fileClock) {}
 
-  // The copy of the file at `path` when the file has the version it was
-  // read at, else nothing (and a copy of an older version is dropped).
-  const std::string* Held(const std::filesystem::path& path);
+  // The copy of the file at `path` when `now`, the version just seen
+  // there, is the one it was read at; else nothing (and a copy of another
+  // version, or of a file no longer there, is dropped).
+  const std::string* Held(const std::filesystem::path& path, const std::optional<FileVersion>& now);
   // The file clock now, to be read before the file's version is taken.
   int64_t Now() const { return fileClock_(); }
   // Keeps `bytes`, read from `path` at `version` after `readAt` on the

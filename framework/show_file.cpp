@@ -30,14 +30,9 @@ std::string_view TrimBlanks(std::string_view name) {
 // Names come as DOS strings: a byte 0 ends them.
 std::string_view UpToNul(std::string_view name) { return name.substr(0, name.find('\0')); }
 
-// The file open for reading under a shared lock, or nothing when it is not
-// a regular file or cannot be opened now.
-std::optional<SharedFile> OpenForReading(const std::filesystem::path& path, Clock& clock) {
-  // Only a regular file can be read as a screen. The open refuses anything
-  // else too, but only after opening it, and opening a device can act on
-  // it (a tape rewinds, a modem line is raised).
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+// The file open for reading under a shared lock, or nothing when it cannot
+// be opened now; `path` has been seen to be a plain file.
+std::optional<SharedFile> OpenPlainFile(const std::filesystem::path& path, Clock& clock) {
   try {
     return SharedFile::Open(path, SharedFile::Mode::kReadOnly, SharedFile::Lock::kShared,
                             SharedFile::Create::kNo, ShareRetry{0, 0}, clock);
@@ -46,19 +41,41 @@ std::optional<SharedFile> OpenForReading(const std::filesystem::path& path, Cloc
   }
 }
 
+// The version of the screen file at `path`, or nothing when no plain file
+// is there. Only a plain file reached without a link is opened: the open
+// refuses anything else too, but only after opening it, and opening a
+// device can act on it (a tape rewinds, a modem line is raised). A name
+// in another letter case is found too, as on the systems the screens were
+// drawn for; `path` becomes the name found. One status call of the name
+// as given answers the lookup and the plain-file test at once.
+std::optional<FileVersion> FindScreen(std::filesystem::path& path) {
+  if (auto version = VersionAt(path)) return version;
+  std::filesystem::path other = ResolveCaseInsensitive(path);
+  if (other == path) return std::nullopt;
+  path = std::move(other);
+  return VersionAt(path);
+}
+
 }  // namespace
 
 void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
   // The game always shows whole files without a pause afterwards.
   (void)pauseMode;
   (void)noAbort;
-  // One open both tests the file and reads it; a screen shown before and
-  // not changed since needs neither.
+  // A screen shown before and not changed since needs no open and no read.
   const std::string_view whole = UpToNul(TrimBlanks(name));
-  const std::filesystem::path path = whole.empty() ? std::filesystem::path() : PathFor(whole);
-  const std::string* held = whole.empty() ? nullptr : screens_.Held(path);
+  std::filesystem::path path;
+  std::optional<FileVersion> seen;
+  if (!whole.empty()) {
+    path = PathFor(whole);
+    seen = FindScreen(path);
+  }
+  // A screen file is never locked alone by any program of ours, so a copy
+  // of its unchanged version is what a read under the shared lock would
+  // give.
+  const std::string* held = whole.empty() ? nullptr : screens_.Held(path, seen);
   std::optional<SharedFile> file;
-  if (held == nullptr && !whole.empty()) file = OpenForReading(path, platform_.clock);
+  if (held == nullptr && seen) file = OpenPlainFile(path, platform_.clock);
   if (held == nullptr && !file) {
     NewLine(1);
     DoorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
@@ -117,7 +134,8 @@ void DoorSession::ShowScreenFile(SharedFile& file, const std::filesystem::path& 
 int16_t DoorSession::FileOpenable(std::string_view name) const {
   const std::string_view whole = UpToNul(name);
   if (whole.empty()) return 0;
-  return OpenForReading(PathFor(whole), platform_.clock) ? -1 : 0;
+  const std::filesystem::path path = PathFor(whole);
+  return VersionAt(path) && OpenPlainFile(path, platform_.clock) ? -1 : 0;
 }
 
 int16_t DoorSession::FileMissing(std::string_view name) const {

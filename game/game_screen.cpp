@@ -23,11 +23,10 @@ void Game::PrintLine(std::string_view text, At at, Pen pen, Style style) {
 }
 
 // Screens are addressed by path from the game directory; the process's
-// directory never changes. A name in another letter case is found too.
+// directory never changes. The door finds a name in another letter case.
 void Game::ShowScreen(std::string_view fileName) {
   door.ClearScreen();
-  const auto path = ResolveCaseInsensitive(gameDir / kScreenDirName / fileName);
-  door.ShowFile(path.string());
+  door.ShowFile((gameDir / kScreenDirName / fileName).string());
 }
 
 std::string Game::AskKey(At at) {

@@ -185,7 +185,7 @@ TEST(ScreenCopies, KeepOnlySmallScreensWithinTheirBound) {
   ScratchDir dir;
   dir.Write("big.ans", big);
   cache.Keep(dir / "big.ans", *VersionAt(dir / "big.ans"), AnHourAhead(), big);
-  EXPECT_EQ(cache.Held(dir / "big.ans"), nullptr);
+  EXPECT_EQ(cache.Held(dir / "big.ans", VersionAt(dir / "big.ans")), nullptr);
   // Five copies of 64 KB do not fit in 256 KB: the oldest goes.
   const std::string full(ScreenFileCache::kLargestCopy, 'y');
   for (int i = 0; i < 5; ++i) {
@@ -193,9 +193,42 @@ TEST(ScreenCopies, KeepOnlySmallScreensWithinTheirBound) {
     dir.Write(name, full);
     cache.Keep(dir / name, *VersionAt(dir / name), AnHourAhead(), full);
   }
-  EXPECT_EQ(cache.Held(dir / "s0.ans"), nullptr);
-  for (int i = 1; i < 5; ++i)
-    EXPECT_NE(cache.Held(dir / ("s" + std::to_string(i) + ".ans")), nullptr);
+  EXPECT_EQ(cache.Held(dir / "s0.ans", VersionAt(dir / "s0.ans")), nullptr);
+  for (int i = 1; i < 5; ++i) {
+    const auto path = dir / ("s" + std::to_string(i) + ".ans");
+    EXPECT_NE(cache.Held(path, VersionAt(path)), nullptr);
+  }
+}
+
+// A name in another letter case is found, and its copy is kept under the
+// name found: shown again while a writer holds the file alone, it still
+// shows.
+TEST(ScreenCopies, ANameInAnotherLetterCaseIsFoundAndKept) {
+  IoSession s(AnHourAhead);
+  s.h.dir.Write("ANSI/Main.ans", "menu");
+  s.door.ShowFile("ANSI/MAIN.ANS", 0, 1);
+  TestClock writerClock;
+  const SharedFile writer = SharedFile::Open(
+      s.h.dir / "ANSI/Main.ans", SharedFile::Mode::kReadWrite, SharedFile::Lock::kExclusive,
+      SharedFile::Create::kNo, ShareRetry{}, writerClock);
+  s.door.ShowFile("ANSI/main.ans", 0, 1);
+  EXPECT_EQ(s.sent(), "menumenu");
+}
+
+// Only a plain file is shown: a pipe, a directory or a link to a plain
+// file says "File not found!" (a pipe is never opened, so nothing waits
+// for a writer).
+TEST(ScreenCopies, OnlyAPlainFileIsShown) {
+  const std::string notFound = "\r\n\x1b[2;32f\x1b[1;31;40mFile not found!\x1b[0m\a\r\n";
+  for (const char* name : {"ANSI/pipe.ans", "ANSI/dir.ans", "ANSI/link.ans", "ANSI/LINK.ANS"}) {
+    IoSession s(AnHourAhead);
+    s.h.dir.Write("ANSI/real.ans", "picture");
+    ASSERT_EQ(::mkfifo((s.h.dir / "ANSI/pipe.ans").c_str(), 0600), 0);
+    std::filesystem::create_directory(s.h.dir / "ANSI/dir.ans");
+    std::filesystem::create_symlink("real.ans", s.h.dir / "ANSI/link.ans");
+    s.door.ShowFile(name, 0, 1);
+    EXPECT_EQ(s.sent(), notFound) << name;
+  }
 }
 
 TEST_F(ShowFileTest, FileOpenableAndFileMissing) {
