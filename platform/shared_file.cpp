@@ -365,6 +365,12 @@ FileVersion SharedFile::Version() const {
   return *version;
 }
 
+bool SharedFile::HasOtherNames() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path_.string());
+  return st.st_nlink > 1;
+}
+
 std::vector<uint8_t> SharedFile::ReadAt(int64_t offset, size_t count) const {
   return ReadFrom(fd_, offset, count, path_);
 }

@@ -53,6 +53,9 @@ class SharedFile {
   Identity FileIdentity() const;
   // The open file's version: taken under a lock, it is what was read.
   FileVersion Version() const;
+  // True when the file has names besides the one it was opened by (a
+  // hard link to it).
+  bool HasOtherNames() const;
   // Reads up to `count` bytes at `offset`; fewer at the end of the file.
   std::vector<uint8_t> ReadAt(int64_t offset, size_t count) const;
   // The same into a buffer the caller keeps (a scan over a large file

@@ -104,6 +104,26 @@ SharedFile OpenLocked(const fs::path& path, const ShareRetry& retry, Clock& cloc
                           SharedFile::Create::kYes, retry, clock);
 }
 
+// The journal and the new player file are the game's own, written whole
+// and emptied in place. One found with another name besides (a hard link
+// planted in the game directory, to a file of the door's user elsewhere)
+// is never written through: its name is taken away and the file made anew.
+constexpr int kFreshFileAttempts = 10;
+
+// `newName` is set when the file's name is new (to be synced).
+SharedFile OpenOwnFile(const fs::path& path, const ShareRetry& retry, Clock& clock, bool& newName) {
+  std::error_code ec;
+  newName = !fs::exists(fs::symlink_status(path, ec));
+  for (int attempt = 0; attempt < kFreshFileAttempts; ++attempt) {
+    SharedFile file = OpenLocked(path, retry, clock);
+    if (!file.HasOtherNames()) return file;
+    file.Close();
+    RemoveFileDurably(path);
+    newName = true;
+  }
+  throw RunTimeError(err::kPathFileAccessError, 0, path.string() + ": linked to another file");
+}
+
 int64_t RecordOffset(int number) { return static_cast<int64_t>(number - 1) * kPlayerRecordSize; }
 
 // The entries of a change in their order, by reference: a whole player
@@ -227,13 +247,12 @@ void SyncApplied(Applied& applied) {
 SharedFile WriteJournal(const fs::path& gameDir, std::span<const uint8_t> bytes,
                         const ShareRetry& retry, Clock& clock) {
   const fs::path path = gameDir / kJournalFileName;
-  std::error_code ec;
-  const bool existed = fs::exists(fs::symlink_status(path, ec));
-  SharedFile journal = OpenLocked(path, retry, clock);
+  bool newName = false;
+  SharedFile journal = OpenOwnFile(path, retry, clock, newName);
   journal.WriteAt(0, bytes);
   journal.Truncate(static_cast<int64_t>(bytes.size()));
   journal.SyncData();
-  if (!existed) SyncDirectory(gameDir);
+  if (newName) SyncDirectory(gameDir);
   return journal;
 }
 
@@ -243,14 +262,13 @@ SharedFile WriteJournal(const fs::path& gameDir, std::span<const uint8_t> bytes,
 ChangeSet::Entry WritePlayerFileCopy(const fs::path& gameDir, const ChangeSet::Entry& e,
                                      const ShareRetry& retry, Clock& clock) {
   const fs::path path = gameDir / kPlayerFileCopyName;
-  std::error_code ec;
-  const bool existed = fs::exists(fs::symlink_status(path, ec));
-  SharedFile copy = OpenLocked(path, retry, clock);
+  bool newName = false;
+  SharedFile copy = OpenOwnFile(path, retry, clock, newName);
   copy.WriteAt(0, e.bytes);
   copy.Truncate(static_cast<int64_t>(e.bytes.size()));
   copy.SyncData();
   copy.Close();
-  if (!existed) SyncDirectory(gameDir);
+  if (newName) SyncDirectory(gameDir);
   ChangeSet::Entry named;
   named.kind = Kind::kPlayerFileCopy;
   named.length = static_cast<int64_t>(e.bytes.size());
@@ -287,7 +305,13 @@ ChangeSet::Entry ReadPlayerFileCopy(const fs::path& gameDir, const ChangeSet::En
   return whole;
 }
 
-void ClearJournal(SharedFile& journal) {
+void ClearJournal(SharedFile& journal, const fs::path& path) {
+  // A journal with another name is read, never emptied through that name.
+  if (journal.HasOtherNames()) {
+    journal.Close();
+    RemoveFileDurably(path);
+    return;
+  }
   journal.Truncate(0);
   journal.SyncData();
   journal.Close();
@@ -519,7 +543,7 @@ void CommitChanges(SharedFile& playerFile, const fs::path& gameDir, const Change
   ApplyFileEntries(gameDir, entries, applied);
   if (wroteRecords) playerFile.SyncData();
   SyncApplied(applied);
-  ClearJournal(journal);
+  ClearJournal(journal, gameDir / kJournalFileName);
 }
 
 bool ChangesPending(const fs::path& gameDir) {
@@ -540,7 +564,7 @@ bool RecoverChanges(SharedFile& playerFile, const fs::path& gameDir, const Share
                         DecodeJournal(journal.ReadAll(), changes);
   if (!complete) {
     // Cut off before it was whole: nothing else was changed yet.
-    ClearJournal(journal);
+    ClearJournal(journal, path);
     return false;
   }
   // Every named copy is read back before anything is applied.
@@ -559,7 +583,7 @@ bool RecoverChanges(SharedFile& playerFile, const fs::path& gameDir, const Share
   ApplyFileEntries(gameDir, entries, applied);
   if (wroteRecords) playerFile.SyncData();
   SyncApplied(applied);
-  ClearJournal(journal);
+  ClearJournal(journal, path);
   return true;
 }
 

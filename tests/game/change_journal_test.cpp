@@ -112,6 +112,46 @@ TEST_F(ChangeJournal, AnIncompleteOrForeignJournalIsDroppedAndChangesNothing) {
   }
 }
 
+// A journal or a new player file planted as a hard link to another file
+// (say, one of the door's user outside the game) is never written or
+// emptied through: the link is taken away and the file made anew, and
+// the other file keeps its bytes.
+TEST_F(ChangeJournal, AFileOfTheJournalLinkedElsewhereIsMadeAnewNotWrittenThrough) {
+  const std::string precious = "the sysop's own file\n";
+  auto plant = [&](const char* name) {
+    fs::remove(dir / "elsewhere");
+    dir.Write("elsewhere", precious);
+    fs::remove(dir / name);
+    fs::create_hard_link(dir / "elsewhere", dir / name);
+  };
+  auto untouched = [&](const char* name) {
+    EXPECT_EQ(dir.Read("elsewhere"), precious) << name;
+    EXPECT_EQ(fs::hard_link_count(dir / "elsewhere"), 1u) << name;
+  };
+
+  plant("player.jnl");  // found by a recovery: read, then its name removed
+  SharedFile players = OpenPlayers();
+  EXPECT_FALSE(RecoverChanges(players, dir.path(), {}, clock));
+  untouched("player.jnl");
+  EXPECT_FALSE(dir.Exists("player.jnl"));
+
+  plant("player.jnl");  // met by a commit
+  CommitChanges(players, dir.path(), Battle(), {}, clock);
+  untouched("player.jnl");
+  EXPECT_EQ(dir.Read("player.jnl"), "");
+  EXPECT_EQ(PlayerRecord::Decode(RecordBytes(1)).Gold, 1300);
+
+  plant("player.new");  // met by a commit of a whole player file
+  ChangeSet whole;
+  const std::vector<uint8_t> next = RecordBytes(2);
+  whole.ReplacePlayerFile(next);
+  CommitChanges(players, dir.path(), whole, {}, clock);
+  players.Close();
+  untouched("player.new");
+  EXPECT_EQ(dir.Read("player.new"), std::string(next.begin(), next.end()));
+  EXPECT_EQ(dir.Read("player.dat"), std::string(next.begin(), next.end()));
+}
+
 // A whole new player file, as the nightly pass or the editor makes one:
 // large enough to span several pages.
 std::vector<uint8_t> PlayersWithGold(int count, int32_t gold) {
