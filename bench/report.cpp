@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
          << "The whole-soe figures run real soe processes, each with its caller on a\n"
          << "DOOR32.SYS socket (a UNIX socket pair), on a full player file: times are\n"
          << "medians of key to prompt, against a process that answers each key with\n"
-         << "the same bytes in one write; idle CPU is the scheduler's run time of all\n"
+         << "the same bytes in one write, each door turn followed by one of its (200\n"
+         << "menu redraws, every ranking page); idle CPU is the scheduler's run time of all\n"
          << "nodes over 10 seconds at the main menu; log-in is from the door's start\n"
          << "to the main menu's prompt (the opening screen's pause included).\n";
   for (const std::string& name : failed)
