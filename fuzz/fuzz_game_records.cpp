@@ -1,7 +1,10 @@
 // The game's stored forms read from arbitrary bytes, as a damaged or
 // foreign "player.dat", mailbox or "player.jnl" would give them. Input:
-// byte 0 picks a 129-byte player record (even), a journal (3 modulo 4) or
-// mailbox text (other odd values); the rest is the bytes. Checked: no
+// byte 0 picks a 129-byte player record (even), a journal (3 modulo 4), a
+// journal whose checksum is added to it (5 modulo 8: random bytes would
+// almost never carry the right one, and a local user can write a journal
+// that does), or mailbox text (other odd values); the rest is the bytes.
+// Checked: no
 // crash or undefined behaviour; a record decoded and encoded again is
 // stable, and the in-place view reads the fields the decoder reads; a
 // mailbox's messages, written back, read as the same messages, all whole;
@@ -13,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "game/records/change_journal.h"
@@ -70,6 +74,14 @@ void CheckJournal(std::span<const uint8_t> bytes) {
   }
 }
 
+// The bytes closed with their own checksum, as a whole journal is.
+std::vector<uint8_t> Sealed(std::span<const uint8_t> body) {
+  std::vector<uint8_t> sealed(body.begin(), body.end());
+  const uint32_t checksum = soe::ChecksumOf(body);
+  for (int i = 0; i < 4; ++i) sealed.push_back(static_cast<uint8_t>(checksum >> (8 * i)));
+  return sealed;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -79,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckPlayerRecord(rest);
   } else if (data[0] % 4 == 3) {
     CheckJournal(rest);
+  } else if (data[0] % 8 == 5) {
+    CheckJournal(Sealed(rest));
   } else {
     CheckMailbox(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()));
   }

@@ -200,7 +200,8 @@ def mirror_screen_seeds():
           b"\x1b]0;title\x07\x1b]52;c;eA==\x07\x1b[6n\x1bP+q\x1b\\\x9b5n\xc0\xaf\xe2\x95Password: ")
 
 
-# Byte 0 even: a 129-byte player record; odd: mailbox text.
+# Byte 0 even: a 129-byte player record; 3 modulo 4: a journal; 5 modulo
+# 8: a journal whose checksum the fuzzer adds; other odd: mailbox text.
 def game_records_seeds():
     record = bytearray(b" " * 129)
     field(record, 0, 30, "GRACE HOPPER")
@@ -220,6 +221,7 @@ def game_records_seeds():
     journal += b"\x01" + struct.pack("<HI", 7, 129) + bytes(record)
     journal += b"\x06" + struct.pack("<QI", 129 * 40, 0x1234ABCD)
     journal += b"\x05" + struct.pack("<H", 11) + b"MAIL/m7.dat"
+    write("game_records", "journal_unsealed", b"\x05" + journal)
     journal += struct.pack("<I", zlib.crc32(journal))
     write("game_records", "journal", b"\x03" + journal)
 
