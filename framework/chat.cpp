@@ -17,8 +17,9 @@ void DoorSession::RunChat() {
   const std::string savedResult = input_.answer();
 
   ClearScreen(0);
-  DoorPrint("Sysop CHAT active at " + clock().Now().HoursMinutes(), 15, 0, 0, 0,
-            output_.cursorRow(), output_.cursorCol(), 1, 0, 0, 0);
+  Print("Sysop CHAT active at " + clock().Now().HoursMinutes(),
+        At{output_.cursorRow(), output_.cursorCol()}, Pen{15},
+        Style{.colourCodes = false, .lineEnd = true});
   // The minute marks the chat passes, as the wall clock shows them, are
   // counted on the monotonic clock: a clock set back or a daylight-saving
   // change during a chat neither gives nor takes minutes.
@@ -43,8 +44,9 @@ void DoorSession::RunChat() {
 
   input_.SetAnswer({});
   NewLine(2);
-  DoorPrint("Sysop CHAT ended at " + clock().Now().HoursMinutes(), 15, 0, 0, 0, output_.cursorRow(),
-            output_.cursorCol(), 1, 0, 0, 0);
+  Print("Sysop CHAT ended at " + clock().Now().HoursMinutes(),
+        At{output_.cursorRow(), output_.cursorCol()}, Pen{15},
+        Style{.colourCodes = false, .lineEnd = true});
   const double length = std::floor((intoStartMinute + MonotonicNow() - startMonotonic) / 60);
   accounts_.SetSysopTimeAdjust(
       static_cast<int16_t>(accounts_.sysopTimeAdjust() - static_cast<int>(length)));
@@ -65,7 +67,7 @@ void DoorSession::RunChat() {
 
 void DoorSession::ReturnToSavedCursor(int16_t row, int16_t col) {
   output_.MoveCursorTo(row, col);
-  DoorPrint("", 15, 0, 0, 0, output_.cursorRow(), output_.cursorCol(), 0, 0, 0, 0);
+  Print("", At{output_.cursorRow(), output_.cursorCol()}, Pen{15}, Style{.colourCodes = false});
 }
 
 }  // namespace soe

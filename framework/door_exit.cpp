@@ -24,7 +24,7 @@ std::string CentringSpaces(size_t length) {
 void DoorSession::DoorExit(std::string_view mode) {
   if (dropFile_.localRun()) {
     NewLine(1);
-    DoorPrint("Returning you to DOS", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    Print("Returning you to DOS", At{}, Pen{15}, Style{.colourCodes = false, .lineEnd = true});
   } else {
     if (mode.size() == 1 && std::toupper(static_cast<unsigned char>(mode[0])) == 'Y') SayFarewell();
     if (output_.link() != nullptr)
@@ -42,16 +42,16 @@ void DoorSession::SayFarewell() {
   const std::string thanks = "Thank you for using ^" + dropFile_.doorName() + "^";
   const std::string reloads = "Please wait while |" + config().bbsName + "| reloads.";
   if (user().ansiOn) {
-    DoorPrint(thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
-    DoorPrint(reloads, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+    Print(thanks, At::Centred(0), Pen{14}, Style{.lineEnd = true});
+    Print(reloads, At::Centred(0), Pen{11});
   } else {
-    DoorPrint(CentringSpaces(20 + dropFile_.doorName().size()) + thanks, 14, 0, 0, 0, 0, 0, 1, 0, 0,
-              1);
+    Print(CentringSpaces(20 + dropFile_.doorName().size()) + thanks, At{}, Pen{14},
+          Style{.lineEnd = true});
     const size_t plainLength =
         std::string_view("PLEASE WAIT WHILE  RELOADS.").size() + config().bbsName.size();
-    DoorPrint(CentringSpaces(plainLength) + reloads, 11, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    Print(CentringSpaces(plainLength) + reloads, At{}, Pen{11});
   }
-  DoorPrint(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  Print(" ", At{}, Pen{15}, Style{.colourCodes = false, .lineEnd = true});
 }
 
 void DoorSession::WriteDropFileBack() {

@@ -39,7 +39,7 @@ void DoorSession::DoorInput(int maxLen, int32_t waitLimit, int fg, int bg, int a
   call.echo = echo == 1;
   call.start = MonotonicNow();
   call.waitLimit = std::llabs(static_cast<long long>(waitLimit));
-  DoorPrint(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
+  Print(prompt, At{row, col}, Pen{promptFg, promptBg});
   call.startCol = output_.cursorCol();  // typing starts where the prompt left the cursor
 
   // One pass per key or per thing due: between passes the door sleeps
@@ -140,7 +140,8 @@ void DoorSession::EraseTyped(LineInput::Call& call) {
   output_.SetCursorCol(
       static_cast<int>(std::min<size_t>(kLastColumn, input_.answer().size() + lineStart)));
   output_.SetCursorRow(std::max(1, output_.cursorRow() - 1));
-  DoorPrint("", call.fg, call.bg, 0, 0, output_.cursorRow(), output_.cursorCol(), 0, 0, 0, 0);
+  Print("", At{output_.cursorRow(), output_.cursorCol()}, Pen{call.fg, call.bg},
+        Style{.colourCodes = false});
 }
 
 void DoorSession::EraseLocalCellBeforeCursor() {
@@ -160,11 +161,11 @@ void DoorSession::EraseLocalCellBeforeCursor() {
 
 bool DoorSession::TypeCharacter(LineInput::Call& call, unsigned char ch) {
   if (input_.Full(call) && !call.autoReturn) {
-    DoorPrint("", 0, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the caller's bell
+    Print("", At{}, Pen{0, 0}, Style{.colourCodes = false, .bell = true});
     return false;
   }
   const std::string typed(1, static_cast<char>(ch));
-  if (call.echo) DoorPrint(typed, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
+  if (call.echo) Print(typed, At{}, Pen{call.fg, call.bg}, Style{.colourCodes = false});
   input_.Type(static_cast<char>(ch));
   // Only echoed text wraps: silent input must never be shown.
   if (call.echo && output_.cursorCol() >= kLastColumn && !WrapLastWord(call)) return true;
@@ -177,9 +178,9 @@ bool DoorSession::WrapLastWord(LineInput::Call& call) {
   if (!LineInput::CanWrap(call)) return false;
   const std::string rest = input_.WrapLastWord(call).value_or("");
   output_.SetCursorCol(output_.cursorCol() - static_cast<int>(rest.size()));
-  DoorPrint(std::string(rest.size(), ' '), call.fg, call.bg, 0, 0, output_.cursorRow(),
-            output_.cursorCol(), 1, 0, 0, 0);
-  DoorPrint(rest, call.fg, call.bg, 0, 0, 0, 0, 0, 0, 0, 0);
+  Print(std::string(rest.size(), ' '), At{output_.cursorRow(), output_.cursorCol()},
+        Pen{call.fg, call.bg}, Style{.colourCodes = false, .lineEnd = true});
+  Print(rest, At{}, Pen{call.fg, call.bg}, Style{.colourCodes = false});
   return true;
 }
 
@@ -193,10 +194,11 @@ void DoorSession::WaitEnter() {
   const int16_t savedRow = output_.cursorRow(), savedCol = output_.cursorCol();
   if (user().ansiOn) {
     ClearToEol(23, 1, 0);
-    DoorPrint(" Press <%}ENTER}> to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+    Print(" Press <%}ENTER}> to Continue ", At{23, 1, true}, Pen{12});
   } else {
     if (output_.cursorRow() < 23) NewLine(1);
-    DoorPrint(std::string(27, ' ') + " Press <ENTER> to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    Print(std::string(27, ' ') + " Press <ENTER> to Continue ", At{}, Pen{15},
+          Style{.colourCodes = false});
   }
   input_.SkipNextLineEnd();
   DoorInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);

@@ -303,8 +303,8 @@ void DoorOutput::DoorPrint(std::string_view text, int fg, int bg, int blink, int
 }
 
 void DoorOutput::Print(std::string_view text, At at, Pen pen, Style style) {
-  DoorPrint(text, pen.fg, pen.bg, pen.blink ? 1 : 0, 0, at.row, at.col, style.lineEnd ? 1 : 0,
-            at.centred ? 1 : 0, 0, style.colourCodes ? 1 : 0);
+  DoorPrint(text, pen.fg, pen.bg, pen.blink ? 1 : 0, style.bell ? 1 : 0, at.row, at.col,
+            style.lineEnd ? 1 : 0, at.centred ? 1 : 0, 0, style.colourCodes ? 1 : 0);
 }
 
 void DoorOutput::NewLine(int count) {
@@ -362,12 +362,12 @@ void DoorOutput::EraseAt(int row, int col, const std::string& sequence) {
     WriteLocal(sequence);
   }
   if (!user_.localMode) {
-    DoorPrint("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+    PlaceCursor(row, col);
     SendToCaller(sequence);
   }
   cursorRow_ = static_cast<int16_t>(row);
   cursorCol_ = static_cast<int16_t>(col);
-  DoorPrint("", 0, 0, 0, 0, cursorRow_, cursorCol_, 0, 0, 0, 0);
+  PlaceCursor(cursorRow_, cursorCol_);
   screen_.SetCursor(cursorRow_, cursorCol_);
 }
 

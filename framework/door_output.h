@@ -90,6 +90,10 @@ class DoorOutput {
   std::string ColouredText(std::string_view text, int fg, int bg, bool blink, bool interpretCodes,
                            std::string& plain) const;
   void EraseAt(int row, int col, const std::string& sequence);
+  // An empty print at (row, col): the cursor goes there on both sides.
+  void PlaceCursor(int row, int col) {
+    Print("", At{row, col}, Pen{0, 0}, Style{.colourCodes = false});
+  }
 
   const DoorUser& user_;
   const CallSupervisor& supervisor_;

@@ -24,7 +24,8 @@ void DoorSession::RestoreScreen(const ScreenCells& buffer) {
   Attribute previous = buffer[0].attr;
   std::string run;
   auto print = [this](const std::string& text, Attribute attr, int newline) {
-    DoorPrint(text, attr.fg, attr.bg, attr.blink ? 1 : 0, 0, 0, 0, newline, 0, 0, 0);
+    Print(text, At{}, Pen{attr.fg, attr.bg, attr.blink},
+          Style{.colourCodes = false, .lineEnd = newline != 0});
   };
   for (int row = 1; row <= kTextRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {

@@ -14,7 +14,7 @@ void DoorSession::RunShell() {
   const std::string savedResult = input_.answer();
 
   NewLine(1);
-  DoorPrint("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  Print("Sysop has exited to DOS ...", At{}, Pen{12}, Style{.colourCodes = false, .lineEnd = true});
   NewLine(1);
 
   output_.screen().SetWindow(1, 25);
@@ -28,7 +28,8 @@ void DoorSession::RunShell() {
 
   ClearScreen(0);
   NewLine(2);
-  DoorPrint("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  Print("I'm back. Thanks for waiting!", At::Centred(0), Pen{11},
+        Style{.colourCodes = false, .lineEnd = true});
   WaitEnter();
   RestoreScreen(saved);
   ReturnToSavedCursor(savedRow, savedCol);

@@ -78,7 +78,8 @@ void DoorSession::ShowFile(std::string_view name, int pauseMode, int noAbort) {
   if (held == nullptr && seen) file = OpenPlainFile(path, platform_.clock);
   if (held == nullptr && !file) {
     NewLine(1);
-    DoorPrint("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    Print("File not found!", At::Centred(0), Pen{12},
+          Style{.colourCodes = false, .lineEnd = true, .bell = true});
     Delay(2);
     return;
   }

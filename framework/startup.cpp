@@ -175,7 +175,8 @@ void DoorSession::OpenCallerLink() {
   if (output_.link() == nullptr) {
     portStatus_ = 0;
     ClearScreen(0);
-    DoorPrint("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+    Print("Fossil driver not initialized!", At{10, 1, true}, Pen{12, 0, true},
+          Style{.colourCodes = false, .lineEnd = true});
     PresentLocal();
     clock().Sleep(5);
     DoorExit("Y");

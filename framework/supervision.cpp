@@ -40,14 +40,16 @@ void DoorSession::CheckIdle() {
   const long long idle = supervisor_.IdleSeconds();
   if (supervisor_.KeyboardTimedOut(idle)) {
     NewLine(2);
-    DoorPrint(KeyboardTimeoutText(supervisor_.keyboardTimeout()), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    Print(KeyboardTimeoutText(supervisor_.keyboardTimeout()), At::Centred(0), Pen{12},
+          Style{.colourCodes = false, .lineEnd = true, .bell = true});
     Delay(3);
     StartShutdown(CallEnd::kKeyboardTimeout);
     return;
   }
   if (accounts_.minutesLeftNow() < 2) {
     NewLine(1);
-    DoorPrint("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    Print("Sorry, but your time has expired!", At::Centred(0), Pen{12},
+          Style{.colourCodes = false, .lineEnd = true, .bell = true});
     StartShutdown(CallEnd::kTimeExpired);
     return;
   }

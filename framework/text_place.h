@@ -24,6 +24,7 @@ struct Pen {
 struct Style {
   bool colourCodes = true;  // interpret the colour-code characters
   bool lineEnd = false;     // one line end after the text
+  bool bell = false;        // the caller's bell after the text
 };
 
 // A prompt: where the cursor waits, the longest answer, and how typed
