@@ -13,22 +13,22 @@ constexpr int kColumn = 5;
 void Say(Game& game, int row, const std::string& text) { ShowLineAt(game, At{row, kColumn}, text); }
 
 struct DrawGame {
-  int n;                // values 1..n
-  const char* thing;    // "card" or "die"
-  const char* firstIs;  // "The first }card} drawn is }"
+  int n;                       // values 1..n
+  const char* thing;           // "card" or "die"
+  const char* firstIs;         // "The first }card} drawn is }"
+  char PlayerRecord::*played;  // the record's once-a-day flag
 };
 
-constexpr DrawGame kHiLo{11, "card", "The first }card} drawn is }"};
-constexpr DrawGame kDice{6, "die", "The first }die} is }"};
+constexpr DrawGame kHiLo{11, "card", "The first }card} drawn is }", &PlayerRecord::PlayedHiLo};
+constexpr DrawGame kDice{6, "die", "The first }die} is }", &PlayerRecord::PlayedDice};
 
-// One game of higher or lower. `played` becomes "Y" as soon as the first
+// One game of higher or lower. The day's flag becomes "Y" as soon as the first
 // value is drawn, so hanging up at the question does not buy a fresh try;
 // it is stored at once, so neither does letting the question time out
 // (an exit the game does not see) after an unpromising first value.
-void PlayHigherOrLower(Game& game, PlayerRecord& player, const DrawGame& kind, char& played,
-                       int32_t prize) {
+void PlayHigherOrLower(Game& game, PlayerRecord& player, const DrawGame& kind, int32_t prize) {
   const int first = FreshDraw(game, kind.n);
-  played = 'Y';
+  player.*kind.played = 'Y';
   game.SaveCurrentPlayer();
   // Drawn among the other n - 1 values: never equal to the first.
   int second = FreshDraw(game, kind.n - 1);
@@ -84,13 +84,13 @@ NextStep Game::VisitTavern() {
         if (record.PlayedHiLo == 'Y')
           AlreadyDone(*this, "Sorry...You have }already} played }Hi/Lo} once today");
         else
-          PlayHigherOrLower(*this, record, kHiLo, record.PlayedHiLo, prize);
+          PlayHigherOrLower(*this, record, kHiLo, prize);
         break;
       case 'D':
         if (record.PlayedDice == 'Y')
           AlreadyDone(*this, "Sorry...You have }already} played the }Dice Game} once today");
         else
-          PlayHigherOrLower(*this, record, kDice, record.PlayedDice, prize);
+          PlayHigherOrLower(*this, record, kDice, prize);
         break;
       case 'O':
         if (record.HadDrink == 'Y')
