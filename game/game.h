@@ -172,7 +172,6 @@ class Game {
     int16_t recordNumber = 0;
     PlayerRecordBytes bytes{};
     FileVersion version;
-    int64_t seenAt = 0;  // on the file clock
   };
   std::optional<KnownStored> knownStored_;
   FileClock fileClock_;

@@ -126,17 +126,19 @@ void Game::SaveCurrentPlayer() {
 }
 
 bool Game::StillStored() const {
-  if (!knownStored_ || knownStored_->recordNumber != CurrentRecord ||
-      knownStored_->bytes != record.Encode())
-    return false;
-  // A version seen while its stamps were fresh may not show a write made
-  // in the same step of the file system's clock.
-  if (!SettledWhenRead(knownStored_->version, knownStored_->seenAt)) return false;
-  return VersionAt(PathFor(kPlayerFileName)) == knownStored_->version;
+  return knownStored_ && knownStored_->recordNumber == CurrentRecord &&
+         knownStored_->bytes == record.Encode() &&
+         VersionAt(PathFor(kPlayerFileName)) == knownStored_->version;
 }
 
 void Game::NoteStored(const PlayerFile& file) {
-  knownStored_ = KnownStored{CurrentRecord, record.Encode(), file.Version(), fileClock_()};
+  const FileVersion version = file.Version();
+  // A version seen while its stamps were fresh may not show a write made
+  // in the same step of the file system's clock: it is not noted.
+  if (SettledWhenRead(version, fileClock_()))
+    knownStored_ = KnownStored{CurrentRecord, record.Encode(), version};
+  else
+    knownStored_.reset();
 }
 
 void Game::ReloadCurrentPlayer() {
