@@ -4,10 +4,15 @@
 
 namespace soe {
 
+std::vector<ScreenFileCache::Copy>::iterator ScreenFileCache::Find(
+    const std::filesystem::path& path) {
+  return std::find_if(copies_.begin(), copies_.end(),
+                      [&](const Copy& c) { return c.path == path; });
+}
+
 const std::string* ScreenFileCache::Held(const std::filesystem::path& path,
                                          const std::optional<FileVersion>& now) {
-  const auto copy =
-      std::find_if(copies_.begin(), copies_.end(), [&](const Copy& c) { return c.path == path; });
+  const auto copy = Find(path);
   if (copy == copies_.end()) return nullptr;
   if (now == copy->version) return &copy->bytes;
   Drop(copy);
@@ -16,9 +21,7 @@ const std::string* ScreenFileCache::Held(const std::filesystem::path& path,
 
 void ScreenFileCache::Keep(const std::filesystem::path& path, const FileVersion& version,
                            int64_t readAt, std::string bytes) {
-  const auto old =
-      std::find_if(copies_.begin(), copies_.end(), [&](const Copy& c) { return c.path == path; });
-  if (old != copies_.end()) Drop(old);
+  if (const auto old = Find(path); old != copies_.end()) Drop(old);
   if (bytes.size() > kLargestCopy || !SettledWhenRead(version, readAt)) return;
   while (held_ + bytes.size() > kAllCopies) Drop(copies_.begin());
   held_ += bytes.size();

@@ -41,6 +41,7 @@ class ScreenFileCache {
     FileVersion version;
     std::string bytes;
   };
+  std::vector<Copy>::iterator Find(const std::filesystem::path& path);
   void Drop(std::vector<Copy>::iterator copy);
 
   FileClock fileClock_;

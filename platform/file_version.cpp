@@ -1,6 +1,7 @@
 #include "platform/file_version.h"
 
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <time.h>
 
@@ -33,23 +34,23 @@ int64_t Nanoseconds(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-}  // namespace
-
-FileVersion FileVersion::Of(const struct stat& st) {
+FileVersion VersionOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
           static_cast<int64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
 }
 
+}  // namespace
+
 std::optional<FileVersion> VersionAt(const std::filesystem::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return FileVersion::Of(st);
+  return VersionOf(st);
 }
 
 std::optional<FileVersion> VersionOfOpenFile(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::nullopt;
-  FileVersion version = FileVersion::Of(st);
+  FileVersion version = VersionOf(st);
   version.stampStepNs = StampStep(fd);
   return version;
 }

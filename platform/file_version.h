@@ -6,8 +6,6 @@
 // stamps as they were: a version seen while its stamps were that fresh
 // tells nothing, and is not trusted.
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,7 +26,6 @@ struct FileVersion {
     return device == other.device && inode == other.inode && size == other.size &&
            modifiedNs == other.modifiedNs && changedNs == other.changedNs;
   }
-  static FileVersion Of(const struct stat& st);
 };
 
 // The version of the open file `fd`, its stamp step included; nothing

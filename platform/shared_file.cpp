@@ -281,9 +281,9 @@ bool AsciiEqualIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::optional<SharedFile::Identity> IdentityAt(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return SharedFile::Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  const std::optional<FileVersion> version = VersionAt(path);
+  if (!version) return std::nullopt;
+  return SharedFile::Identity{version->device, version->inode};
 }
 
 bool RemoveFileDurably(const fs::path& path) {
