@@ -129,8 +129,8 @@ void PlayerFile::Write(int n, const PlayerRecord& record) {
   // The main menu saves the player each time it is shown, mostly with
   // nothing changed: a record the file already holds is not written, so
   // it costs no write and no sync.
-  if (Holds(n, record)) return;
   const PlayerRecordBytes bytes = record.Encode();
+  if (HoldsBytes(n, bytes)) return;
   if (RecordStraddlesPage(n)) {
     ChangeSet change;
     change.WriteRecord(n, bytes);
@@ -142,8 +142,11 @@ void PlayerFile::Write(int n, const PlayerRecord& record) {
 }
 
 bool PlayerFile::Holds(int n, const PlayerRecord& record) const {
+  return HoldsBytes(n, record.Encode());
+}
+
+bool PlayerFile::HoldsBytes(int n, const PlayerRecordBytes& bytes) const {
   if (n < 1 || n > Count()) return false;
-  const PlayerRecordBytes bytes = record.Encode();
   const std::vector<uint8_t> held = Opened().ReadAt(OffsetOf(n), bytes.size());
   return std::equal(held.begin(), held.end(), bytes.begin(), bytes.end());
 }

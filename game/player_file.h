@@ -90,6 +90,7 @@ class PlayerFile {
   const SharedFile& Opened() const;
   SharedFile& Opened();
   SharedFile& OpenedForChange();
+  bool HoldsBytes(int n, const PlayerRecordBytes& bytes) const;
   // Takes the shared lock with no journal left behind under it.
   void OpenForLookUp();
   // The scans' block buffer, allocated at the first scan.
